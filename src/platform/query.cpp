@@ -1,0 +1,331 @@
+#include "platform/query.h"
+
+#include "platform/error.h"
+#include "platform/typemapping.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+[[noreturn]] void throwDatabaseError(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    throw DatabaseError(text.isEmpty() ? QStringLiteral("Database error") : text);
+}
+
+bool isNumeric(const QVariant& v) {
+    switch (v.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QVariant mapped(const QVariant& v, const QSqlField& field) {
+    if (!v.isValid() || v.isNull())
+        return {};
+    const int id = field.metaType().id();
+    if (id == QMetaType::QDateTime || id == QMetaType::QDate)
+        return mapType(SourceType::DateTime, field.length(), field.precision()) == TargetType::DateTimeStamp
+                   ? QVariant(v.toDateTime())
+                   : v;
+    if (field.length() < 0 || field.precision() < 0) // the driver reports nothing: keep its own mapping
+        return v;
+    switch (mapType(numericSourceType(field.precision()), field.length(), field.precision())) {
+    case TargetType::Double:
+        return v.toDouble();
+    case TargetType::Int8:
+        return QVariant::fromValue(static_cast<qint8>(v.toInt()));
+    case TargetType::Int16:
+        return QVariant::fromValue(static_cast<qint16>(v.toInt()));
+    case TargetType::Int32:
+        return QVariant::fromValue(static_cast<qint32>(v.toInt()));
+    case TargetType::DateTimeStamp:
+    case TargetType::Default:
+        break;
+    }
+    return v;
+}
+
+} // namespace
+
+Dialect dialectOf(const QSqlDatabase& db) {
+    return db.driverName() == QLatin1String("QSQLITE") ? Dialect::SQLite : Dialect::Oracle;
+}
+
+Query::Query(QSqlDatabase db) : db_(std::move(db)), dialect_(dialectOf(db_)) {}
+
+QStringList& Query::sql() {
+    close();
+    parsed_.reset();
+    prepared_.reset();
+    return lines_;
+}
+
+void Query::setSql(const QStringList& lines) {
+    sql() = lines;
+    params_.clear();
+}
+
+void Query::setSql(const QString& text) { setSql(QStringList{text}); }
+
+void Query::setStatement(const Statement& statement) { setSql(statement.text(dialect_)); }
+
+const PositionalSql& Query::parsed() {
+    if (!parsed_)
+        parsed_ = toPositional(lines_.join(u'\n'));
+    return *parsed_;
+}
+
+QStringList Query::paramNames() const { return toPositional(lines_.join(u'\n')).names; }
+
+void Query::setParam(const QString& name, ParamType type, const QVariant& value) {
+    const QString key = name.toUpper();
+    if (!parsed().names.contains(key))
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    params_[key] = Param{type, value};
+}
+
+void Query::declareParam(const QString& name, ParamType type) { setParam(name, type, QVariant{}); }
+
+QVariant Query::param(const QString& name) const { return params_.value(name.toUpper()).value; }
+
+QVariant Query::bindValue(const QString& name, const Param& param) const {
+    const QVariant& v = param.value;
+    if (!v.isValid() || v.isNull())
+        return QVariant(v.metaType().isValid() ? v.metaType() : QMetaType(QMetaType::QString));
+    const bool sqlite = dialect_ == Dialect::SQLite;
+    auto failure = [&](const char* kind) {
+        return Error(QStringLiteral("Could not convert the value '%1' of parameter '%2' to %3")
+                         .arg(v.toString(), name, QLatin1String(kind)));
+    };
+    switch (param.type) {
+    case ParamType::Integer: {
+        bool ok = false;
+        const double d = v.toString().trimmed().toDouble(&ok);
+        if (!ok && !isNumeric(v))
+            throw failure("an integer");
+        return QVariant(static_cast<qlonglong>(std::llround(ok ? d : v.toDouble())));
+    }
+    case ParamType::Decimal: {
+        bool ok = true;
+        const double d = isNumeric(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        if (!ok)
+            throw failure("a number");
+        // Whole numbers go as integers so that they compare and print as the suite's NUMBER columns do.
+        if (sqlite && std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QVariant(static_cast<qlonglong>(d));
+        return QVariant(d);
+    }
+    case ParamType::Text: {
+        const QString s = v.toString();
+        if (s.isEmpty()) // the suite's database treats an empty text as null
+            return QVariant(QMetaType(QMetaType::QString));
+        return s;
+    }
+    case ParamType::Date: {
+        const QDate d = v.metaType().id() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
+        if (!d.isValid())
+            throw failure("a date");
+        return sqlite ? QVariant(d.toString(Qt::ISODate)) : QVariant(d);
+    }
+    case ParamType::DateTime: {
+        const QDateTime t = v.toDateTime();
+        if (!t.isValid())
+            throw failure("a date and time");
+        return sqlite ? QVariant(t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) : QVariant(t);
+    }
+    case ParamType::Variant:
+        if (sqlite && v.metaType().id() == QMetaType::QDate)
+            return v.toDate().toString(Qt::ISODate);
+        if (sqlite && v.metaType().id() == QMetaType::QDateTime)
+            return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (v.metaType().id() == QMetaType::QString && v.toString().isEmpty())
+            return QVariant(QMetaType(QMetaType::QString));
+        return v;
+    }
+    return v;
+}
+
+QSqlQuery& Query::run() {
+    const PositionalSql& p = parsed();
+    QVector<QVariant> values;
+    values.reserve(p.occurrences.size());
+    for (const QString& name : p.occurrences)
+        values << bindValue(name, params_.value(name));
+    if (!prepared_) {
+        QSqlQuery q(db_);
+        q.setForwardOnly(true);
+        if (!q.prepare(p.text))
+            throwDatabaseError(q.lastError());
+        prepared_.emplace(std::move(q));
+    }
+    for (qsizetype i = 0; i < values.size(); ++i)
+        prepared_->bindValue(static_cast<int>(i), values[i]);
+    if (!prepared_->exec()) {
+        const QSqlError error = prepared_->lastError();
+        prepared_->finish();
+        throwDatabaseError(error);
+    }
+    return *prepared_;
+}
+
+void Query::open() {
+    close();
+    QSqlQuery& q = run();
+    const QSqlRecord record = q.record();
+    for (int i = 0; i < record.count(); ++i) {
+        columns_ << record.fieldName(i);
+        columnIndex_.insert(record.fieldName(i).toUpper(), i);
+    }
+    while (q.next()) {
+        QVector<QVariant> row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << mapped(q.value(i), record.field(i));
+        rows_ << std::move(row);
+    }
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid())
+        throwDatabaseError(error);
+    open_ = true;
+    row_ = 0;
+}
+
+void Query::execute() {
+    close();
+    QSqlQuery& q = run();
+    rowsAffected_ = q.numRowsAffected();
+    q.finish();
+}
+
+void Query::close() {
+    open_ = false;
+    columns_.clear();
+    columnIndex_.clear();
+    rows_.clear();
+    row_ = 0;
+}
+
+void Query::setRecNo(int row) { row_ = qBound(qsizetype{0}, qsizetype{row}, rows_.size()); }
+
+void Query::next() {
+    if (row_ < rows_.size())
+        ++row_;
+}
+
+void Query::prior() {
+    if (row_ > 0)
+        --row_;
+}
+
+void Query::last() { row_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
+
+bool Query::locate(const QString& column, const QVariant& value) {
+    const int c = columnIndex(column);
+    for (qsizetype r = 0; r < rows_.size(); ++r) {
+        const QVariant& v = rows_[r][c];
+        const bool same = (isNumeric(v) && isNumeric(value)) ? v.toDouble() == value.toDouble()
+                          : (!v.isValid() || !value.isValid()) ? (!v.isValid() && !value.isValid())
+                                                               : v.toString() == value.toString();
+        if (same) {
+            row_ = r;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Query::hasField(const QString& column) const { return columnIndex_.contains(column.toUpper()); }
+
+int Query::columnIndex(const QString& column) const {
+    const auto it = columnIndex_.constFind(column.toUpper());
+    if (it == columnIndex_.constEnd())
+        throw Error(QStringLiteral("Field '%1' not found").arg(column));
+    return *it;
+}
+
+QVariant Query::value(int index) const {
+    if (index < 0 || index >= columns_.size())
+        throw Error(QStringLiteral("Field index %1 out of range").arg(index));
+    if (row_ >= rows_.size())
+        return {};
+    return rows_[row_][index];
+}
+
+QVariant Query::value(const QString& column) const { return value(columnIndex(column)); }
+
+QString Query::asString(const QString& column) const {
+    const QVariant v = value(column);
+    if (v.metaType().id() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
+            return QString::number(static_cast<qlonglong>(d));
+    }
+    return v.toString();
+}
+
+qint32 Query::asInteger(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid())
+        return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
+    return static_cast<qint32>(std::llround(d));
+}
+
+double Query::asFloat(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
+    return d;
+}
+
+QDateTime Query::asDateTime(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate)
+        return v.toDateTime();
+    const QString text = v.toString();
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!t.isValid())
+        t = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (!t.isValid())
+        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    return t;
+}
+
+void Query::setValue(const QString& column, const QVariant& value) {
+    const int c = columnIndex(column);
+    if (row_ < rows_.size())
+        rows_[row_][c] = value;
+}
+
+} // namespace platform
