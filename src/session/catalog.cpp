@@ -1,0 +1,10 @@
+#include "session/catalog.h"
+
+#include "session/statements_session.h"
+#include "session/statements_station.h"
+
+namespace catalog {
+
+QVector<const platform::Statement*> all() { return sessionStatements() + stationStatements(); }
+
+} // namespace catalog

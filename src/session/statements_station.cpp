@@ -1,0 +1,7 @@
+#include "session/statements_station.h"
+
+namespace catalog {
+
+QVector<const platform::Statement*> stationStatements() { return {}; }
+
+} // namespace catalog

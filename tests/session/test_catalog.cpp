@@ -1,0 +1,29 @@
+#include "platform/sqlparameters.h"
+#include "session/catalog.h"
+
+#include <QSet>
+#include <QTest>
+
+// Both texts of every catalog entry must take the same named parameters, and names must be unique.
+class TestCatalog : public QObject {
+    Q_OBJECT
+
+private slots:
+    void dialectsTakeTheSameParameters() {
+        QSet<QString> names;
+        for (const platform::Statement* s : catalog::all()) {
+            const QString name = QString::fromLatin1(s->name);
+            QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));
+            names.insert(name);
+            QVERIFY2(!s->oracle.isEmpty() && !s->sqlite.isEmpty(), s->name);
+            auto sorted = [](QStringList l) {
+                l.sort();
+                return l;
+            };
+            QCOMPARE(sorted(platform::toPositional(s->sqlite).names), sorted(platform::toPositional(s->oracle).names));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCatalog)
+#include "test_catalog.moc"
