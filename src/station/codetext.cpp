@@ -1,0 +1,47 @@
+#include "station/codetext.h"
+
+#include <QRegularExpression>
+
+namespace station {
+
+namespace {
+
+bool isBlankOrControl(QChar c) {
+    return c.isSpace() || c.category() == QChar::Other_Control;
+}
+bool isControl(QChar c) {
+    return c.category() == QChar::Other_Control;
+}
+
+template <typename Pred> QString trimWhere(const QString& text, Pred drop) {
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && drop(text[begin]))
+        ++begin;
+    while (end > begin && drop(text[end - 1]))
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+QString trimCode(const QString& code) {
+    return trimWhere(code, isBlankOrControl);
+}
+
+QString stripControlCharacters(const QString& code) {
+    return trimWhere(code, isControl);
+}
+
+std::optional<QDate> parseDataDigitada(const QString& text) {
+    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QRegularExpressionMatch m = pattern.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+} // namespace station

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+namespace station {
+
+// A code as read or typed, without the blanks and control characters around it. A reader that ends its
+// codes with CR LF leaves the LF at the start of the next packet; this removes it too.
+QString trimCode(const QString& code);
+
+// Only the control characters around a code, keeping blanks: a label's fixed layout allows blanks before
+// the sequence, which must not shift the parts that follow.
+QString stripControlCharacters(const QString& code);
+
+// A date typed as day/month/year ("dd/mm/yyyy"; one-digit day and month accepted, the year has four digits).
+// Answers nothing for anything else, an impossible date such as 31/02/2025 included.
+std::optional<QDate> parseDataDigitada(const QString& text);
+
+} // namespace station
