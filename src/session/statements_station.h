@@ -9,4 +9,24 @@ namespace catalog {
 
 QVector<const platform::Statement*> stationStatements();
 
+namespace station {
+
+// Start-up: the company's station parameters and the age class legend.
+extern const platform::Statement CarregaParametros;
+extern const platform::Statement CarregaLegendaIdade;
+
+// The slaughter record lookup and what it loads with the record.
+extern const platform::Statement Q_RegistroAbate;
+extern const platform::Statement Q_SiglaRastreabilidade;
+extern const platform::Statement qryBuscaOrdemAbate;
+extern const platform::Statement Q_DIA;
+extern const platform::Statement Q_ValidaIdadeGenero;
+extern const platform::Statement Q_Genero;
+
+// Disqualification rules.
+extern const platform::Statement Q_MotivoDesclassifica;
+extern const platform::Statement Q_ValidaMotivoCronologia;
+
+} // namespace station
+
 } // namespace catalog
