@@ -71,7 +71,6 @@ protected:
     virtual void FormCreate();
 
     bool event(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
     QWidget* Panel_ToolBar;
     QFrame* Bevel_Panel;
