@@ -2,10 +2,40 @@
 
 #include "platform/statement.h"
 
+#include <QString>
 #include <QVector>
 
 // Statements of the database session and the server helper routines.
 namespace catalog {
+
+// The role statement. Oracle cannot bind the password of SET ROLE, so it is written into the text between
+// the prefix (the catalog entry) and the dialect's suffix; only a password of capital letters and digits
+// may get there (session::ModuleSettings checks it).
+struct RoleStatement {
+    platform::Statement prefix;
+    QString oracleSuffix;
+    QString sqliteSuffix;
+
+    QString text(platform::Dialect dialect, const QString& password) const;
+};
+
+extern const RoleStatement SetRole;
+extern const platform::Statement SetNlsParameters;
+extern const platform::Statement SetEmpresa; // :empresa
+
+extern const platform::Statement GetUsuario;      // column USER
+extern const platform::Statement GetEmpresa;      // column EMPRESA
+extern const platform::Statement GetDataServidor; // column Data
+extern const platform::Statement LimpaClausulaIn; // :Chave
+// One per value column of the key table; :CHAVE, :DADOS.
+extern const platform::Statement InsereClausulaInNumero;
+extern const platform::Statement InsereClausulaInData;
+extern const platform::Statement InsereClausulaInCaracter;
+
+// The embedded database's write transaction starts up front, so that a transaction that reads before it
+// writes cannot fail on a snapshot another station has moved on from. Oracle's transaction is started by
+// the driver, at Oracle's default isolation, read committed.
+extern const QString SQLiteBeginWriteTransaction;
 
 QVector<const platform::Statement*> sessionStatements();
 
