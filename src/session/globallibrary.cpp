@@ -1,0 +1,172 @@
+#include "session/globallibrary.h"
+
+#include "platform/error.h"
+#include "platform/query.h"
+#include "session/formatsettings.h"
+#include "session/statements_session.h"
+
+#include <QSqlError>
+
+#include <atomic>
+#include <cmath>
+
+// Until the embedded database's header is in place.
+namespace suitedb {
+void openSession(QSqlDatabase db, const QString& path, const QString& user, const QString& password);
+}
+
+namespace session {
+
+TGlobal_Library* Global_Library = nullptr;
+
+namespace {
+
+const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
+
+QString uniqueSuffix() {
+    static std::atomic<int> instances{0};
+    return QString::number(++instances);
+}
+
+QString driverMessage(const QSqlError& error) {
+    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    return text.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.") : text;
+}
+
+void closeAndRemove(const QString& name) {
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
+TGlobal_Library::TGlobal_Library()
+    : mainName_(QStringLiteral("OracleConnection-") + uniqueSuffix()),
+      threadsName_(QStringLiteral("SQLconectionThreads-") + uniqueSuffix()) {
+    FormCreate();
+}
+
+TGlobal_Library::TGlobal_Library(ModuleSettings settings) : TGlobal_Library() {
+    givenSettings_ = std::move(settings);
+}
+
+TGlobal_Library::~TGlobal_Library() {
+    closeAndRemove(mainName_);
+    closeAndRemove(threadsName_);
+}
+
+void TGlobal_Library::FormCreate() {
+    if (QSqlDatabase::contains(threadsName_))
+        SQLconectionThreads().close();
+}
+
+QSqlDatabase TGlobal_Library::DBXConnection() const {
+    return QSqlDatabase::database(mainName_, false);
+}
+
+QSqlDatabase TGlobal_Library::SQLconectionThreads() const {
+    return QSqlDatabase::database(threadsName_, false);
+}
+
+void TGlobal_Library::setParam(const QString& name, const QString& value) {
+    if (value.isEmpty())
+        params_.extra.remove(name);
+    else
+        params_.extra.insert(name, value);
+}
+
+bool TGlobal_Library::isOpen() const {
+    return DBXConnection().isOpen();
+}
+
+bool TGlobal_Library::connected() const {
+    return setUp_ && isOpen();
+}
+
+// The connections are made for the driver of the settings; a closed one of another driver is replaced.
+QSqlDatabase TGlobal_Library::prepareConnection(const QString& driver) {
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw platform::DatabaseError(
+            QStringLiteral("O driver de banco de dados %1 não está disponível nesta máquina.").arg(driver));
+    for (const QString& name : {mainName_, threadsName_}) {
+        if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driverName() != driver)
+            closeAndRemove(name);
+        if (!QSqlDatabase::contains(name))
+            QSqlDatabase::addDatabase(driver, name);
+    }
+    return DBXConnection();
+}
+
+void TGlobal_Library::connect() {
+    if (isOpen()) {
+        if (!setUp_)
+            DBXConnectionAfterConnect(DBXConnection());
+        setUp_ = true;
+        return;
+    }
+    const ModuleSettings settings = givenSettings_ ? *givenSettings_ : ModuleSettings::load();
+    settings.check();
+    QSqlDatabase db = prepareConnection(settings.driver);
+    setUp_ = false;
+    if (settings.driver == kEmbeddedDriver) {
+        suitedb::openSession(db, params_.databaseName, params_.userName, params_.password);
+    } else {
+        db.setDatabaseName(params_.databaseName);
+        db.setUserName(params_.userName);
+        db.setPassword(params_.password);
+        if (!db.open())
+            throw platform::DatabaseError(driverMessage(db.lastError()));
+    }
+    rolePassword_ = settings.rolePassword;
+    DBXConnectionAfterConnect(db);
+    setUp_ = true;
+}
+
+void TGlobal_Library::disconnect() {
+    setUp_ = false;
+    if (QSqlDatabase::contains(mainName_))
+        DBXConnection().close();
+}
+
+double TGlobal_Library::defaultCompany() const {
+    const double company =
+        FormatSettings::module().toFloatDef(params_.extra.value(QLatin1String(kDefaultCompanyParam)), 0.0);
+    return std::isfinite(company) ? company : 0.0;
+}
+
+void TGlobal_Library::DBXConnectionAfterConnect(QSqlDatabase Sender) {
+    platform::Query query(Sender);
+    query.setSql(catalog::SetRole.text(query.dialect(), rolePassword_));
+    query.execute();
+    query.setStatement(catalog::SetNlsParameters);
+    query.execute();
+    query.setStatement(catalog::SetEmpresa);
+    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, defaultCompany());
+    query.execute();
+}
+
+void TGlobal_Library::SetEmpresa(double codigo_empresa) {
+    if (!std::isfinite(codigo_empresa))
+        throw platform::Error(QStringLiteral("Código de empresa inválido."));
+    if (!isOpen())
+        throw platform::Error(QStringLiteral("O módulo não está conectado ao banco de dados (DBSyncXE)."));
+    platform::Query query(DBXConnection());
+    query.setStatement(catalog::SetEmpresa);
+    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
+    query.execute();
+}
+
+QSqlDatabase sessionConnection() {
+    if (!Global_Library)
+        throw platform::Error(QStringLiteral("A sessão do banco de dados do módulo não existe."));
+    if (!Global_Library->isOpen())
+        throw platform::Error(QStringLiteral("O módulo não está conectado ao banco de dados (DBSyncXE)."));
+    return Global_Library->DBXConnection();
+}
+
+} // namespace session

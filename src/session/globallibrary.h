@@ -1,0 +1,81 @@
+#pragma once
+
+#include "session/modulesettings.h"
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+namespace session {
+
+// Name of the connection's extra parameter that holds the host's default company.
+inline constexpr const char* kDefaultCompanyParam = "DEFAULT COMPANY";
+
+// The module's single database session: the one connection through which every statement of the module
+// runs, and the suite's set-up of each new database session (role, language settings, company).
+class TGlobal_Library {
+public:
+    // What the host hands over (the module keeps no credentials of its own). For the embedded database the
+    // database name is the suite database file; for Oracle it is the server's name as the client knows it.
+    struct ConnectionParams {
+        QString databaseName;
+        QString userName;
+        QString password;              // never logged or shown
+        QHash<QString, QString> extra; // e.g. "DEFAULT COMPANY"
+    };
+
+    // The module's settings (driver, role password) are read from the settings file at each connect...
+    TGlobal_Library();
+    // ...unless given here (tests).
+    explicit TGlobal_Library(ModuleSettings settings);
+    ~TGlobal_Library();
+    TGlobal_Library(const TGlobal_Library&) = delete;
+    TGlobal_Library& operator=(const TGlobal_Library&) = delete;
+
+    // The main connection, under a connection name of this instance; invalid until the first connect.
+    QSqlDatabase DBXConnection() const;
+    // A second connection that the module keeps closed; no part of the system opens it.
+    QSqlDatabase SQLconectionThreads() const;
+
+    ConnectionParams& params() { return params_; }
+    const ConnectionParams& params() const { return params_; }
+    // Sets an extra parameter; an empty value removes it.
+    void setParam(const QString& name, const QString& value);
+
+    // Opens the main connection and runs the session set-up. An open, set-up connection is not opened
+    // again. When the set-up failed, the connection stays open and the next connect runs the set-up again
+    // rather than answering with a session that has no role. Throws DatabaseError with the driver's text.
+    void connect();
+    bool connected() const; // open and set up
+    bool isOpen() const;    // open, set up or not
+    void disconnect();
+
+    // The session set-up, run on each connect: role, language settings, company from "DEFAULT COMPANY".
+    // Stops at the first failing statement and lets its error through.
+    void DBXConnectionAfterConnect(QSqlDatabase Sender);
+    // Sets the session's current company.
+    void SetEmpresa(double codigo_empresa);
+
+private:
+    void FormCreate();
+    QSqlDatabase prepareConnection(const QString& driver);
+    double defaultCompany() const;
+
+    std::optional<ModuleSettings> givenSettings_;
+    QString rolePassword_; // of the settings read for the latest connect
+    QString mainName_;
+    QString threadsName_;
+    ConnectionParams params_;
+    bool setUp_ = false;
+};
+
+// The session of the module: created by the module's start-up, released by LibExit.
+extern TGlobal_Library* Global_Library;
+
+// The connection of Global_Library for a statement; throws platform::Error when there is no session or it
+// is not connected.
+QSqlDatabase sessionConnection();
+
+} // namespace session

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace session {
+
+// The module's own settings, read from an INI file that only its owner may read or write (it holds the
+// role's password):
+//
+//   [Database]
+//   Driver=QSQLITE           ; QSQLITE (embedded suite database), QOCI or QODBC (the suite's Oracle)
+//   RolePassword=...         ; password of the database role TULKO_USER: capital letters and digits
+//
+// The file is $CRONOLOGIA_CONFIG when set, else $XDG_CONFIG_HOME (or ~/.config) + "/plontari/cronologia.ini".
+struct ModuleSettings {
+    QString driver;
+    QString rolePassword; // never logged or shown
+
+    static QString defaultPath();
+    // Reads and checks the file; throws platform::Error with a message that never contains the password.
+    static ModuleSettings load(const QString& path = defaultPath());
+    // Throws platform::Error unless the driver is one the module can use and the password fits the role
+    // statement (it is written into the statement's text, so nothing but capital letters and digits).
+    void check() const;
+};
+
+} // namespace session

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// Small server routines of the session. Each runs one statement on a query of its own, bound to the
+// session's connection, and releases it before returning, also when the statement fails; database errors
+// come through with the driver's text.
+namespace session {
+
+QString GetUsuario();        // the database user of the session
+QVariant GetEmpresa();       // the session's current company, as a 32-bit integer
+QDateTime GetDataServidor(); // the database server's clock, time of day included
+
+// The key table TULKO.CLAUSULA_IN: lists of values under an integer key for later IN clauses.
+void LimpaClausulaIn(int chave); // removes every row of the key
+// Adds a value under the key, in the column of its type: whole and floating-point numbers (16- and 32-bit,
+// float, double, unsigned 8-bit) in NUMERO, dates and date-times in DATA, texts and byte strings in
+// CARACTER. Any other type (null, Boolean, 64-bit, unsigned 16- and 32-bit, signed 8-bit, ...) throws
+// platform::Error("Tipo de dado inválido!") and inserts nothing.
+void InsereClausulaIn(int chave, const QVariant& valor);
+
+// The module's work directory (it holds the reader's "PORT.INI"), ending in "/". See workdirectory.cpp.
+QString DiretorioTrabalho();
+
+} // namespace session
