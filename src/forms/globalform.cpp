@@ -181,7 +181,9 @@ bool TCF_Global_Form7::event(QEvent* event) {
         const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+            const QSize frame = frameGeometry().size(); // the frame's margins once the window exists
+            move(area.x() + (area.width() - frame.width()) / 2,
+                 area.y() + (area.height() - frame.height()) / 2);
         }
     }
     const bool result = QWidget::event(event);
