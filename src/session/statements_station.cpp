@@ -295,15 +295,89 @@ const platform::Statement Q_ValidaMotivoCronologia{
     ") = d.id_destino_abate and d.exigencia_cronologia = 1 and d.ativo = 1 and not (:faixa_mes_final "
     "BETWEEN D.MES_MININO_CRONOLOGIA AND D.MES_MAXIMO_CRONOLOGIA )"};
 
+// The age class of a code (MES = 0), or the class whose months hold an age (MES = 1, not used by the
+// station).
+const platform::Statement Q_Idade{
+    "Q_Idade",
+    "SELECT /*PRG #8445*/ I.* FROM TULKO_PEC.IDADE I WHERE ((:MES = 1) and (:IDADE_MESES BETWEEN "
+    "I.MESES_INICIO AND I.MESES_FIM)) or ((:MES = 0) and (I.CODIGO_IDADE = :CODIGO_IDADE))",
+    "SELECT /*PRG #8445*/ I.* FROM TULKO_PEC.IDADE I WHERE ((:MES = 1) and (:IDADE_MESES BETWEEN "
+    "I.MESES_INICIO AND I.MESES_FIM)) or ((:MES = 0) and (I.CODIGO_IDADE = :CODIGO_IDADE))"};
+
+// Whether an age class code is registered. The code is bound as text and compared with the numeric code
+// column, which converts it (blanks around it allowed) in both dialects.
+const platform::Statement ExisteIdade{"ExisteIdade",
+                                      " Select 1\n"
+                                      "   from tulko_pec.idade i \n"
+                                      "  where i.codigo_idade = :id_dade ",
+                                      " Select 1\n"
+                                      "   from tulko_pec.idade i \n"
+                                      "  where i.codigo_idade = :id_dade "};
+
+// The confirmed age class and genre of a slaughter record, stamped with this control point, the server
+// clock and the database user. ID_IDADE_PONTO1 keeps the class the record first had.
+const platform::Statement AtualizaRegistroAbate{
+    "AtualizaRegistroAbate",
+    "UPDATE TULKO_PEC.REGISTRO_ABATE SET ID_IDADE = :ID_IDADE ,ID_IDADE_PONTO1 = "
+    "NVL(ID_IDADE_PONTO1,ID_IDADE) "
+    ",ULTIMO_PONTO_ATUALIZADO = 'CRO' ,DATA_CRONOLOGIA = :DATA_CRONOLOGIA ,USUARIO_CRONOLOGIA = "
+    ":USUARIO_CRONOLOGIA ,ID_ESPECIE = :ID_ESPECIE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE",
+    "UPDATE TULKO_PEC.REGISTRO_ABATE SET ID_IDADE = :ID_IDADE ,ID_IDADE_PONTO1 = "
+    "NVL(ID_IDADE_PONTO1,ID_IDADE) "
+    ",ULTIMO_PONTO_ATUALIZADO = 'CRO' ,DATA_CRONOLOGIA = :DATA_CRONOLOGIA ,USUARIO_CRONOLOGIA = "
+    ":USUARIO_CRONOLOGIA ,ID_ESPECIE = :ID_ESPECIE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"};
+
+// The anomaly history rows of a record under one motive.
+const platform::Statement ExcluiHistoricoMotivo{
+    "ExcluiHistoricoMotivo",
+    "DELETE FROM TULKO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND "
+    "MOTIVO_DESCLASSIFICACAO = :MOTIVO_DESCLASSIFICACAO",
+    "DELETE FROM TULKO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND "
+    "MOTIVO_DESCLASSIFICACAO = :MOTIVO_DESCLASSIFICACAO"};
+
+// The chronology anomalies of a record recorded by this control point (or by none): every motive that an
+// active destination demanding a chronology window records.
+const platform::Statement ExcluiHistoricoCronologia{
+    "ExcluiHistoricoCronologia",
+    "DELETE FROM TULKO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND "
+    "MOTIVO_DESCLASSIFICACAO IN (select d.motivo_desclass_cronologia from tulko_pec.destino_abate d where "
+    "d.exigencia_cronologia = 1 and d.ativo = 1 ) AND NVL(PONTO_CONTROLE, 'CRO' ) = 'CRO'",
+    "DELETE FROM TULKO_PEC.HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE AND "
+    "MOTIVO_DESCLASSIFICACAO IN (select d.motivo_desclass_cronologia from tulko_pec.destino_abate d where "
+    "d.exigencia_cronologia = 1 and d.ativo = 1 ) AND NVL(PONTO_CONTROLE, 'CRO' ) = 'CRO'"};
+
+// One anomaly history row; the key comes from the history sequence (in the embedded database, from the
+// key column itself).
+const platform::Statement InsereHistoricoAnomalia{
+    "InsereHistoricoAnomalia",
+    "BEGIN INSERT INTO TULKO_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA ,ID_REGISTRO_ABATE "
+    ",RESULTADO_CLASSIFICACAO ,MOTIVO_DESCLASSIFICACAO ,PONTO_CONTROLE) VALUES "
+    "(TULKO_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL ,:ID_REGISTRO_ABATE ,:RESULTADO_CLASSIFICACAO "
+    ",:MOTIVO_DESCLASSIFICACAO ,NVL(:PONTO_CONTROLE, 'CAL' ) ); END ;",
+    "INSERT INTO TULKO_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA ,ID_REGISTRO_ABATE "
+    ",RESULTADO_CLASSIFICACAO ,MOTIVO_DESCLASSIFICACAO ,PONTO_CONTROLE) VALUES (NULL ,:ID_REGISTRO_ABATE "
+    ",:RESULTADO_CLASSIFICACAO ,:MOTIVO_DESCLASSIFICACAO ,NVL(:PONTO_CONTROLE, 'CAL' ) )"};
+
 } // namespace station
 
 QVector<const platform::Statement*> stationStatements() {
     using namespace station;
-    return {&CarregaParametros,     &CarregaLegendaIdade,
-            &Q_RegistroAbate,       &Q_SiglaRastreabilidade,
-            &qryBuscaOrdemAbate,    &Q_DIA,
-            &Q_ValidaIdadeGenero,   &Q_Genero,
-            &Q_MotivoDesclassifica, &Q_ValidaMotivoCronologia};
+    return {&CarregaParametros,
+            &CarregaLegendaIdade,
+            &Q_RegistroAbate,
+            &Q_SiglaRastreabilidade,
+            &qryBuscaOrdemAbate,
+            &Q_DIA,
+            &Q_ValidaIdadeGenero,
+            &Q_Genero,
+            &Q_MotivoDesclassifica,
+            &Q_ValidaMotivoCronologia,
+            &Q_Idade,
+            &ExisteIdade,
+            &AtualizaRegistroAbate,
+            &ExcluiHistoricoMotivo,
+            &ExcluiHistoricoCronologia,
+            &InsereHistoricoAnomalia};
 }
 
 } // namespace catalog

@@ -27,6 +27,16 @@ extern const platform::Statement Q_Genero;
 extern const platform::Statement Q_MotivoDesclassifica;
 extern const platform::Statement Q_ValidaMotivoCronologia;
 
+// Age class validation: the class of a typed code, and whether a code is registered.
+extern const platform::Statement Q_Idade;
+extern const platform::Statement ExisteIdade;
+
+// The confirmation's writes, run in one transaction.
+extern const platform::Statement AtualizaRegistroAbate;
+extern const platform::Statement ExcluiHistoricoMotivo;
+extern const platform::Statement ExcluiHistoricoCronologia;
+extern const platform::Statement InsereHistoricoAnomalia;
+
 } // namespace station
 
 } // namespace catalog
