@@ -4,16 +4,12 @@
 #include "platform/query.h"
 #include "session/formatsettings.h"
 #include "session/statements_session.h"
+#include "suitedb/session.h"
 
 #include <QSqlError>
 
 #include <atomic>
 #include <cmath>
-
-// Until the embedded database's header is in place.
-namespace suitedb {
-void openSession(QSqlDatabase db, const QString& path, const QString& user, const QString& password);
-}
 
 namespace session {
 
