@@ -35,6 +35,7 @@ TCF_Single_Form7::TCF_Single_Form7(QWidget* parent) : TCF_Global_Form7(parent) {
     navy.setColor(QPalette::ButtonText, QColor(0, 0, 128));
     B_Sair->setPalette(navy);
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
+    B_Sair->setFocusPolicy(Qt::NoFocus); // a speed button: clicked, never focused
     ToolBar1->insertWidget(ToolBar1->actions().value(0), B_Sair);
     connect(B_Sair, &QToolButton::clicked, this,
             [this] { platform::guarded(this, [this] { B_SairClick(); }); });

@@ -109,6 +109,7 @@ void TestSingleForm::exitButton() {
     QCOMPARE(button->toolTip(), "Fechar a janela");
     QVERIFY(button->font().bold());
     QVERIFY(button->autoRaise());
+    QCOMPARE(button->focusPolicy(), Qt::NoFocus);
     QCOMPARE(button->parentWidget()->objectName(), "ToolBar1");
     // At the left end of the toolbar.
     QVERIFY(button->x() < window.findChild<QWidget*>("Template_Separator1")->x());
