@@ -1,0 +1,357 @@
+#include "platform/dialogs.h"
+#include "platform/error.h"
+#include "platform/portini.h"
+#include "platform/readerled.h"
+#include "platform/readerpacket.h"
+#include "platform/readerport.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <memory>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// A pseudo-terminal pair: the port opens the slave's path, the test writes as the reader on the master.
+class PseudoTerminal {
+public:
+    PseudoTerminal() {
+        if (::openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
+            return;
+        char name[PATH_MAX] = {};
+        if (::ptsname_r(master_, name, sizeof name) == 0)
+            path_ = QString::fromLocal8Bit(name);
+        // Non-blocking, so that a long write lets the port read in between instead of filling the terminal.
+        ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    }
+    ~PseudoTerminal() {
+        closeMaster();
+        if (slave_ >= 0)
+            ::close(slave_);
+    }
+    PseudoTerminal(const PseudoTerminal&) = delete;
+    PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+
+    const QString& path() const { return path_; }
+
+    // Writes everything, processing events while the terminal is full.
+    bool send(const QByteArray& bytes) {
+        qsizetype done = 0;
+        QDeadlineTimer deadline(10000);
+        while (done < bytes.size() && !deadline.hasExpired()) {
+            const ssize_t n =
+                ::write(master_, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+            if (n > 0)
+                done += n;
+            else if (n < 0 && errno != EAGAIN && errno != EINTR)
+                return false;
+            else
+                QTest::qWait(1);
+        }
+        return done == bytes.size();
+    }
+
+    void closeMaster() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    QString path_;
+};
+
+} // namespace
+
+class TestReader : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir;
+    std::unique_ptr<PseudoTerminal> pty;
+    std::unique_ptr<ComPort> port;
+    std::unique_ptr<ComDataPacket> splitter;
+    std::unique_ptr<ComLed> led;
+    QStringList packets;
+
+    QString iniPath() const { return dir.filePath(QString::fromLatin1(portIniFileName)); }
+
+    // A packet after everything else: once it arrives, everything written before it has been handled.
+    bool sendSentinelAndWait() {
+        if (!pty->send("END\r"))
+            return false;
+        return QTest::qWaitFor([&] { return !packets.isEmpty() && packets.last() == "END"; }, 5000);
+    }
+
+private slots:
+    // The station's way: the port named in PORT.INI, the terminator a carriage return, the lamp on the port.
+    void init() {
+        pty = std::make_unique<PseudoTerminal>();
+        QVERIFY(!pty->path().isEmpty());
+        port = std::make_unique<ComPort>();
+        splitter = std::make_unique<ComDataPacket>(port.get());
+        splitter->setTerminator(QStringLiteral("\r"));
+        led = std::make_unique<ComLed>();
+        led->setComPort(port.get());
+        packets.clear();
+        connect(splitter.get(), &ComDataPacket::Packet, this, [this](const QString& p) { packets << p; });
+
+        ComPortSettings settings;
+        settings.port = pty->path();
+        writePortIni(iniPath(), settings);
+        port->LoadSettings(iniPath());
+        QCOMPARE(port->settings().port, pty->path());
+        port->Open(); // before the reader writes: the line is raw from here on
+        QVERIFY(port->Connected());
+        QVERIFY(led->lit());
+    }
+    void cleanup() {
+        led.reset();
+        splitter.reset();
+        port.reset();
+        pty.reset();
+    }
+
+    void splitsPackets_data() {
+        QTest::addColumn<QList<QByteArray>>("writes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("one packet") << QList<QByteArray>{"123\r"} << QStringList{"123"};
+        QTest::newRow("CR LF: the LF begins the next packet")
+            << QList<QByteArray>{"45\r\n67\r"} << QStringList{"45", "\n67"};
+        QTest::newRow("empty packet") << QList<QByteArray>{"\r", "9\r"} << QStringList{"", "9"};
+        QTest::newRow("two packets in one write") << QList<QByteArray>{"AB\rCD\r"} << QStringList{"AB", "CD"};
+        QTest::newRow("split over writes") << QList<QByteArray>{"12", "34", "\r"} << QStringList{"1234"};
+        QTest::newRow("Latin-1 bytes")
+            << QList<QByteArray>{"S\xe3o \xb0\r"} << QStringList{QString::fromUtf8("São °")};
+    }
+    void splitsPackets() {
+        QFETCH(QList<QByteArray>, writes);
+        QFETCH(QStringList, expected);
+        for (const QByteArray& w : writes) {
+            QVERIFY(pty->send(w));
+            QTest::qWait(20); // let each write arrive on its own
+        }
+        QVERIFY(sendSentinelAndWait());
+        QCOMPARE(packets, expected << "END");
+    }
+
+    // A reader that never ends its packet costs at most MaxPacketSize bytes; the overlong packet is dropped
+    // up to the next terminator and the packet after it arrives whole.
+    void longStreamIsBounded() {
+        qsizetype most = 0;
+        connect(port.get(), &ComPort::dataReceived, this,
+                [&](const QByteArray&) { most = std::max(most, splitter->bufferedBytes()); });
+        const QByteArray chunk(1000, 'x');
+        for (int i = 0; i < 100; ++i)
+            QVERIFY(pty->send(chunk));
+        QVERIFY(pty->send("tail\rnext\r"));
+        QVERIFY(sendSentinelAndWait());
+        QCOMPARE(packets, (QStringList{"next", "END"}));
+        QVERIFY2(most <= ComDataPacket::MaxPacketSize, qPrintable(QString::number(most)));
+        QCOMPARE(splitter->bufferedBytes(), 0);
+    }
+
+    // The station's handlers process pending events while they run; packets that arrive meanwhile are all
+    // delivered, in order.
+    void handlerProcessingEventsKeepsOrder() {
+        QStringList started;
+        connect(splitter.get(), &ComDataPacket::Packet, this, [&](const QString& p) {
+            started << p;
+            if (p == "A") {
+                QVERIFY(pty->send("B\rC\r"));
+                QTest::qWait(100);
+            }
+        });
+        QVERIFY(pty->send("A\r"));
+        // Qt does not signal bytes that arrive during its own signal; they must not wait for the next
+        // arrival.
+        QTRY_COMPARE(started.size(), 3);
+        QVERIFY(sendSentinelAndWait());
+        QCOMPARE(started, (QStringList{"A", "B", "C", "END"}));
+        QCOMPARE(packets, started);
+    }
+
+    void closeAndReopen() {
+        led->resize(led->sizeHint());
+        const QPoint centre(led->width() / 2, led->height() / 2);
+        QCOMPARE(led->grab().toImage().pixelColor(centre), ComLed::LitColor);
+        QSignalSpy changes(port.get(), &ComPort::connectionChanged);
+
+        QVERIFY(pty->send("ab")); // an unfinished packet when the port closes is dropped
+        QTRY_COMPARE(splitter->bufferedBytes(), 2);
+        port->Close();
+        port->Close();
+        QVERIFY(!port->Connected());
+        QVERIFY(!led->lit());
+        QCOMPARE(led->grab().toImage().pixelColor(centre), ComLed::DarkColor);
+
+        port->Open();
+        port->Open();
+        QVERIFY(led->lit());
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes.at(0).at(0).toBool(), false);
+        QCOMPARE(changes.at(1).at(0).toBool(), true);
+        QVERIFY(pty->send("c\r"));
+        QVERIFY(sendSentinelAndWait());
+        QCOMPARE(packets, (QStringList{"c", "END"}));
+    }
+
+    void deviceGoneDarkensTheLamp() {
+        pty->closeMaster();
+        QTRY_VERIFY(!port->Connected());
+        QVERIFY(!led->lit());
+    }
+
+    void openFailures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("no such device") << "/dev/no-such-reader";
+        QTest::newRow("a Windows name") << "COM1";
+        QTest::newRow("no name") << "";
+        QTest::newRow("a directory") << "/dev";
+    }
+    void openFailures() {
+        QFETCH(QString, name);
+        ComPort other;
+        ComLed lamp;
+        lamp.setComPort(&other);
+        QSignalSpy changes(&other, &ComPort::connectionChanged);
+        ComPortSettings settings;
+        settings.port = name;
+        other.setSettings(settings);
+        try {
+            other.Open();
+            QFAIL("opened");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(name), qPrintable(e.message()));
+        }
+        QVERIFY(!other.Connected());
+        QVERIFY(!lamp.lit());
+        QCOMPARE(changes.count(), 0);
+    }
+
+    // A pseudo-terminal keeps 8 data bits without parity whatever it is told, and POSIX has no 1.5 stop bits:
+    // such a setting makes Open fail and leaves the port closed.
+    void lineSettings_data() {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("refusal"); // empty when the device takes the setting
+        QTest::newRow("7 data bits") << "DataBits"
+                                     << "7"
+                                     << "7 bits de dados";
+        QTest::newRow("5 data bits") << "DataBits"
+                                     << "5"
+                                     << "5 bits de dados";
+        QTest::newRow("even parity") << "Parity"
+                                     << "Even"
+                                     << "paridade Even";
+        QTest::newRow("mark parity") << "Parity"
+                                     << "Mark"
+                                     << "paridade Mark";
+        QTest::newRow("1.5 stop bits") << "StopBits"
+                                       << "1.5"
+                                       << "1.5 bits de parada";
+        QTest::newRow("2 stop bits") << "StopBits"
+                                     << "2"
+                                     << "";
+        QTest::newRow("110 baud") << "BaudRate"
+                                  << "110"
+                                  << "";
+        QTest::newRow("256000 baud") << "BaudRate"
+                                     << "256000"
+                                     << "";
+        QTest::newRow("hardware flow") << "FlowControl"
+                                       << "Hardware"
+                                       << "";
+        QTest::newRow("software flow") << "FlowControl"
+                                       << "Software"
+                                       << "";
+    }
+    void lineSettings() {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QString, refusal);
+        port->Close();
+        QFile ini(iniPath());
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[ComPort]\r\nPort=%1\r\n%2=%3\r\n").arg(pty->path(), key, value).toUtf8());
+        ini.close();
+        port->LoadSettings(iniPath());
+        if (refusal.isEmpty()) {
+            port->Open();
+            QVERIFY(led->lit());
+            QVERIFY(sendSentinelAndWait());
+            return;
+        }
+        try {
+            port->Open();
+            QFAIL("opened");
+        } catch (const Error& e) {
+            QVERIFY2(e.message().contains(refusal) && e.message().contains(pty->path()),
+                     qPrintable(e.message()));
+        }
+        QVERIFY(!port->Connected());
+        QVERIFY(!led->lit());
+    }
+
+    void setupDialog_data() {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void setupDialog() {
+        QFETCH(bool, accept);
+        ScriptedDialogs dialogs;
+        const ComPortSettings before = port->settings();
+        QString shownPort, shownBaud;
+        dialogs.answerDialog(accept, [&](QDialog& d) {
+            auto* portBox = d.findChild<QComboBox*>("cbPort");
+            auto* baud = d.findChild<QComboBox*>("cbBaudRate");
+            auto* custom = d.findChild<QSpinBox*>("edtCustomBaudRate");
+            QVERIFY(portBox && baud && custom);
+            shownPort = portBox->currentText();
+            shownBaud = baud->currentText();
+            QVERIFY(!custom->isEnabled());
+            portBox->setEditText(QStringLiteral("\\\\.\\COM10"));
+            baud->setCurrentText(QStringLiteral("Custom"));
+            QVERIFY(custom->isEnabled());
+            custom->setValue(31250);
+            d.findChild<QComboBox*>("cbDataBits")->setCurrentText(QStringLiteral("7"));
+            d.findChild<QComboBox*>("cbStopBits")->setCurrentText(QStringLiteral("1.5"));
+            d.findChild<QComboBox*>("cbParity")->setCurrentText(QStringLiteral("Space"));
+            d.findChild<QComboBox*>("cbFlowControl")->setCurrentText(QStringLiteral("Software"));
+        });
+        QCOMPARE(port->ShowSetupDialog(), accept);
+        QCOMPARE(dialogs.dialogsShown, 1);
+        QCOMPARE(shownPort, pty->path());
+        QCOMPARE(shownBaud, QStringLiteral("9600"));
+
+        ComPortSettings expected = before;
+        if (accept) {
+            expected.port = QStringLiteral("\\\\.\\COM10");
+            expected.baudRate = BaudRate::Custom;
+            expected.customBaudRate = 31250;
+            expected.dataBits = DataBits::Seven;
+            expected.stopBits = StopBits::OneAndHalf;
+            expected.parity = Parity::Space;
+            expected.flowControl = FlowControl::Software;
+        }
+        QVERIFY(port->settings() == expected);
+        port->StoreSettings(iniPath());
+        QVERIFY(readPortIni(iniPath()) == expected);
+    }
+};
+
+QTEST_MAIN(TestReader)
+#include "test_reader.moc"
