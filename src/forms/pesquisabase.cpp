@@ -187,7 +187,7 @@ Condition SearchDialog::condition() const {
     const LetterCase rule = RadioMaiuscula->isChecked()   ? LetterCase::Upper
                             : RadioMinuscula->isChecked() ? LetterCase::Lower
                                                           : LetterCase::Identical;
-    return searchCondition(field, operador, Word_Search->text(), rule, query.dialect());
+    return searchCondition(field, operador, Word_Search->text(), rule);
 }
 
 void SearchDialog::reload() {

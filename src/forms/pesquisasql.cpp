@@ -25,18 +25,6 @@ QString likeLiteral(const QString& text) {
     return escaped;
 }
 
-QString globLiteral(const QString& text) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const QChar c : text) {
-        if (c == u'*' || c == u'?' || c == u'[')
-            escaped += u'[' + QString(c) + u']';
-        else
-            escaped += c;
-    }
-    return escaped;
-}
-
 qsizetype lastLine(const QStringList& lines, const QString& marker) {
     for (qsizetype i = lines.size() - 1; i >= 0; --i)
         if (lines[i].trimmed() == marker)
@@ -86,8 +74,8 @@ QString Predicado(const QString& operador, const QString& valor) {
     return operador + QStringLiteral(" '") + value + QStringLiteral("' ");
 }
 
-Condition searchCondition(const QString& field, const QString& operador, const QString& text, LetterCase rule,
-                          platform::Dialect dialect) {
+Condition searchCondition(const QString& field, const QString& operador, const QString& text,
+                          LetterCase rule) {
     if (field.isEmpty())
         throw platform::Error(QStringLiteral("Escolha o campo da pesquisa!"));
     if (!operadores().contains(operador))
@@ -113,14 +101,12 @@ Condition searchCondition(const QString& field, const QString& operador, const Q
     if (!pattern)
         return {QStringLiteral("WHERE ") + expression + u' ' + operador + u' ' + parameter + u' ', value};
 
-    const bool glob = dialect == platform::Dialect::SQLite;
-    const QString any = glob ? QStringLiteral("*") : QStringLiteral("%");
-    const QString literal = glob ? globLiteral(value) : likeLiteral(value);
+    const QString any = QStringLiteral("%");
     const QString before = operador == iniciado ? QString() : any;
     const QString after = operador == finalizado ? QString() : any;
-    const QString comparison = glob ? QStringLiteral("GLOB ") + parameter + u' '
-                                    : QStringLiteral("LIKE ") + parameter + QStringLiteral(" ESCAPE '\\' ");
-    return {QStringLiteral("WHERE ") + expression + u' ' + comparison, before + literal + after};
+    return {QStringLiteral("WHERE ") + expression + QStringLiteral(" LIKE ") + parameter +
+                QStringLiteral(" ESCAPE '\\' "),
+            before + likeLiteral(value) + after};
 }
 
 void replaceCondition(QStringList& lines, const QString& conditionLine) {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/statement.h"
-
 #include <QString>
 #include <QStringList>
 
@@ -34,14 +32,14 @@ QString Predicado(const QString& operador, const QString& valor);
 
 // One search condition: the line to put below the search marker, and the value to bind to
 // searchParameter. The text is trimmed and matched literally (LIKE wildcards included) and with the
-// letter-case rule; Oracle's LIKE is case-sensitive, so the SQLite text uses GLOB, SQLite's
-// case-sensitive pattern match. Throws platform::Error when the field or the operator is not chosen.
+// letter-case rule (LIKE is case-sensitive in both dialects: the embedded database's sessions make it so).
+// Throws platform::Error when the field or the operator is not chosen.
 struct Condition {
     QString line;
     QString value;
 };
-Condition searchCondition(const QString& field, const QString& operador, const QString& text, LetterCase rule,
-                          platform::Dialect dialect);
+Condition searchCondition(const QString& field, const QString& operador, const QString& text,
+                          LetterCase rule);
 
 // Replaces the search section (the search marker and the condition below it) with the marker and the
 // given condition line.

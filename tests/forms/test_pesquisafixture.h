@@ -1,0 +1,130 @@
+#pragma once
+
+// What the search dialogs' tests share: a small database of people per test, and a way to drive a
+// modal dialog once it is shown and active.
+
+#include "platform/query.h"
+
+#include <QAbstractItemModel>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDir>
+#include <QSqlDatabase>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+#include <functional>
+
+namespace pesquisatest {
+
+// A fresh in-memory database with LIKE case-sensitive (as the suite's sessions have it). Removed with
+// the object.
+class PeopleDatabase {
+public:
+    PeopleDatabase() : name_(QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.open())
+            qFatal("cannot open the test database");
+        run(QStringLiteral("PRAGMA case_sensitive_like = ON"));
+        run(QStringLiteral("CREATE TABLE PESSOA (ID INTEGER, NOME TEXT, CIDADE TEXT, ATIVO INTEGER)"));
+        run(QStringLiteral(
+            "INSERT INTO PESSOA VALUES "
+            "(1, 'Silva', 'Curitiba', 1), (2, 'Souza', 'Londrina', 1), "
+            "(3, 'José da Silva', 'São Paulo', 0), (4, 'D''Ávila', 'Maringá', 1), "
+            "(5, '100% Boi', NULL, 1), (6, 'Boi_Gordo', 'Cascavel', 0), (7, NULL, 'ÉVORA', 1)"));
+    }
+    ~PeopleDatabase() {
+        QSqlDatabase::database(name_, false).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    PeopleDatabase(const PeopleDatabase&) = delete;
+    PeopleDatabase& operator=(const PeopleDatabase&) = delete;
+
+    QSqlDatabase connection() const { return QSqlDatabase::database(name_, false); }
+
+    void run(const QString& sql) const {
+        platform::Query q(connection());
+        q.setSql(sql);
+        q.execute();
+    }
+
+private:
+    QString name_;
+};
+
+// Closes the dialog after a while if it is still open, so that a failing test cannot hang.
+inline void closeIfLeftOpen(QDialog& dialog) {
+    QTimer::singleShot(10000, &dialog, [&dialog] {
+        if (dialog.isVisible()) {
+            qWarning("the dialog was left open");
+            dialog.reject();
+        }
+    });
+}
+
+// Runs steps once the modal dialog is shown, active and through its showing.
+inline void whenShown(QDialog& dialog, std::function<void()> steps) {
+    closeIfLeftOpen(dialog);
+    QTimer::singleShot(0, &dialog, [&dialog, steps] {
+        if (!QTest::qWaitForWindowActive(&dialog)) {
+            qWarning("the dialog did not become active");
+            dialog.reject();
+            return;
+        }
+        QCoreApplication::processEvents();
+        steps();
+    });
+}
+
+// Types text into the widget key by key, letters outside ASCII included.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(widget, static_cast<char>(c.unicode()));
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// A double click as a person makes it: press, release, double click, release.
+inline void doubleClick(QWidget* widget, QPoint at) {
+    QTest::mousePress(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
+}
+
+// The texts of one grid column, top to bottom.
+inline QStringList columnTexts(const QTableView* grid, int column) {
+    QStringList texts;
+    const QAbstractItemModel* model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
+}
+
+// The grid columns shown, by title.
+inline QStringList shownTitles(const QTableView* grid) {
+    QStringList titles;
+    for (int column = 0; column < grid->model()->columnCount(); ++column)
+        if (!grid->isColumnHidden(column))
+            titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+    return titles;
+}
+
+// Saves the dialog's picture when CRONOLOGIA_SCREENSHOTS names a folder.
+inline void saveScreenshot(QWidget& dialog, const QString& file) {
+    const QString folder = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    if (!dialog.grab().save(QDir(folder).filePath(file)))
+        qWarning("could not save the screenshot");
+}
+
+} // namespace pesquisatest
