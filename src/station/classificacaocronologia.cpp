@@ -1,0 +1,393 @@
+#include "station/classificacaocronologia.h"
+
+#include "station/telawidgets.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace station::tela;
+
+namespace {
+
+// The screen is laid out on a fixed grid, as a line station's screen does not change size.
+constexpr int margem = 8;
+constexpr int largura = 742;
+constexpr int altura = 616;
+constexpr int alturaRotulo = 17; // a heading above its panel
+constexpr int espaco = 6;        // between rows
+
+constexpr int fonteValor = 53;
+constexpr int fonteDestino = 51;
+constexpr int fonteSeqAbate = 64;
+constexpr int fonteRaca = 48;
+constexpr int fonteMensagem = 37;
+constexpr int fonteAtalho = 22;
+
+QToolButton* botaoBarra(QToolBar* toolBar, const QString& name, const QString& caption) {
+    auto* button = new QToolButton(toolBar);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont bold = button->font();
+    bold.setBold(true);
+    button->setFont(bold);
+    button->setFixedHeight(26);
+    toolBar->addWidget(button);
+    return button;
+}
+
+// A record value: Arial bold in blue.
+void valor(QWidget* widget, int pixels) {
+    widget->setFont(arial(pixels, true));
+    setCorFonte(widget, cores::valor);
+}
+
+QLineEdit* campo(QFrame* inner, const QString& name, int pixels) {
+    auto* edit = new QLineEdit(inner);
+    edit->setObjectName(name);
+    edit->setFrame(false);
+    edit->setAlignment(Qt::AlignCenter);
+    valor(edit, pixels);
+    setCor(edit, cores::faceBotao);
+    inner->layout()->addWidget(edit);
+    return edit;
+}
+
+QPlainTextEdit* legenda(QWidget* parent, const QString& name, const QStringList& lines, int pixels,
+                        const QRect& geometry) {
+    auto* memo = new QPlainTextEdit(lines.join(u'\n'), parent);
+    memo->setObjectName(name);
+    memo->setGeometry(geometry);
+    memo->setFont(courierNew(pixels));
+    memo->setReadOnly(true);
+    memo->setEnabled(false);
+    memo->setFocusPolicy(Qt::NoFocus);
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    setCor(memo, Qt::white);
+    setCorFonte(memo, Qt::black);
+    return memo;
+}
+
+QLabel* marcador(QWidget* parent, const QString& name, const QString& caption, const QRect& geometry) {
+    QLabel* marker = painel(parent, name, caption, geometry);
+    marker->setFont(arial(fonteAtalho, true));
+    setCor(marker, cores::prata);
+    return marker;
+}
+
+} // namespace
+
+TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Single_Form7(parent) {
+    setObjectName(QStringLiteral("F_ClassificacaoCronologia"));
+    setWindowTitle(QStringLiteral("Ponto de Classificação de Cronologia"));
+    setFixedSize(largura, altura);
+
+    // F9 and F10 belong to the station's own keys, not to the search menu.
+    Localizar->setShortcut(QKeySequence());
+    LimparFiltro->setShortcut(QKeySequence());
+    B_Sair->setFocusPolicy(Qt::NoFocus); // a tool bar button, outside the entries' tab order
+
+    criaBarraFerramentas();
+    criaResumoLote();
+    criaMensagem();
+    criaIdentificacao();
+    criaSexoIdade();
+    criaRacaGenero();
+
+    setTabOrder(edtCracha, edtSexo);
+    setTabOrder(edtSexo, edtIdade);
+    setTabOrder(edtIdade, cbRaca);
+    setTabOrder(cbRaca, DBLkGenero);
+}
+
+void TF_ClassificacaoCronologia::FormCreate() {}
+
+void TF_ClassificacaoCronologia::criaBarraFerramentas() {
+    B_Porta = botaoBarra(ToolBar1, QStringLiteral("B_Porta"), QStringLiteral("&Leitor CodBar"));
+    B_Impressora = botaoBarra(ToolBar1, QStringLiteral("B_Impressora"), QStringLiteral("&Impressora"));
+
+    auto* lamp = new QLabel(QStringLiteral("●"), ToolBar1);
+    lamp->setObjectName(QStringLiteral("ComLed1"));
+    lamp->setToolTip(QStringLiteral("Leitor Ativado"));
+    lamp->setFont(arial(16, false));
+    setCorFonte(lamp, QColor(0, 56, 0)); // dark until the reader's port is open
+    lamp->setContentsMargins(6, 0, 6, 0);
+    ToolBar1->addWidget(lamp);
+    ComLed1 = lamp;
+}
+
+void TF_ClassificacaoCronologia::criaResumoLote() {
+    const int y = Panel_ToolBar->height() + 4;
+    const int alturaPainel = 100;
+    const int larguraResumo = 580;
+
+    lblTopoLote = rotulo(this, QStringLiteral("lblTopoLote"), QStringLiteral("Lote"),
+                         QRect(margem, y, 200, alturaRotulo));
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setGeometry(margem, y + alturaRotulo, larguraResumo, alturaPainel);
+    setCor(Panel1, cores::mensagem);
+
+    struct Coluna {
+        const char* titulo;
+        const char* nomeTitulo;
+        const char* nomeValor;
+        int largura;
+        int fonte;
+        QLabel** destino;
+    };
+    const Coluna colunas[] = {
+        {"Sequência", "lblTituloSeqLote", "lblDescricaoSeqLote", 110, fonteValor, &lblDescricaoSeqLote},
+        {"Nº Lote", "lblTituloLote", "lblDescricaoLote", 146, fonteValor, &lblDescricaoLote},
+        {"Quantidade", "lblTituloQtd", "lblDescricaoQtd", 182, fonteValor, &lblDescricaoQtd},
+        {"Procedência", "lblTituloDestino", "lblDescricaoDestino", 112, fonteDestino, &lblDescricaoDestino},
+    };
+    int x = espaco;
+    for (const Coluna& coluna : colunas) {
+        auto* titulo = new QLabel(QString::fromUtf8(coluna.titulo), Panel1);
+        titulo->setObjectName(QString::fromLatin1(coluna.nomeTitulo));
+        titulo->setGeometry(x, 4, coluna.largura, 16);
+        titulo->setFont(arial(12, true));
+        setCorFonte(titulo, Qt::white);
+
+        auto* value = new QLabel(QStringLiteral("?"), Panel1);
+        value->setObjectName(QString::fromLatin1(coluna.nomeValor));
+        value->setGeometry(x, 22, coluna.largura, alturaPainel - 22 - espaco);
+        value->setAlignment(Qt::AlignCenter);
+        value->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        setCor(value, cores::faceBotao);
+        valor(value, coluna.fonte);
+        *coluna.destino = value;
+        x += coluna.largura + espaco;
+    }
+
+    const int xData = margem + larguraResumo + espaco;
+    const int larguraData = largura - margem - xData;
+    lblTopoDataAbate = rotulo(this, QStringLiteral("lblTopoDataAbate"), QStringLiteral("Data Abate"),
+                              QRect(xData, y, larguraData, alturaRotulo));
+    pnlDataAbate = new QFrame(this);
+    pnlDataAbate->setObjectName(QStringLiteral("pnlDataAbate"));
+    pnlDataAbate->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlDataAbate->setGeometry(xData, y + alturaRotulo, larguraData, alturaPainel);
+    setCor(pnlDataAbate, cores::prata);
+
+    edtDataAbate = new QDateEdit(pnlDataAbate);
+    edtDataAbate->setObjectName(QStringLiteral("edtDataAbate"));
+    edtDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    edtDataAbate->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    edtDataAbate->setAlignment(Qt::AlignCenter);
+    // Empty until the start-up sets the server's date: the zero date shows as a blank.
+    edtDataAbate->setMinimumDate(QDate(1899, 12, 30));
+    edtDataAbate->setSpecialValueText(QStringLiteral(" "));
+    edtDataAbate->setDate(edtDataAbate->minimumDate());
+    edtDataAbate->setEnabled(false);
+    edtDataAbate->setFocusPolicy(Qt::NoFocus);
+    valor(edtDataAbate, 20);
+    setCor(edtDataAbate, cores::faceBotao);
+    edtDataAbate->setGeometry(espaco, (alturaPainel - 36) / 2, larguraData - 2 * espaco, 36);
+}
+
+void TF_ClassificacaoCronologia::criaMensagem() {
+    const int y = Panel1->geometry().bottom() + 1 + espaco;
+    pnlMensagem = new QFrame(this);
+    pnlMensagem->setObjectName(QStringLiteral("pnlMensagem"));
+    pnlMensagem->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlMensagem->setGeometry(margem, y, largura - 2 * margem, 112);
+    setCor(pnlMensagem, cores::mensagem);
+
+    lblMensagem = new QLabel(QStringLiteral("-\n-"), pnlMensagem);
+    lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
+    lblMensagem->setGeometry(pnlMensagem->contentsRect().adjusted(4, 2, -4, -2));
+    lblMensagem->setAlignment(Qt::AlignCenter);
+    lblMensagem->setWordWrap(true);
+    lblMensagem->setFont(arial(fonteMensagem, true));
+    setCorFonte(lblMensagem, Qt::white);
+}
+
+void TF_ClassificacaoCronologia::criaIdentificacao() {
+    const int y = pnlMensagem->geometry().bottom() + 1 + espaco;
+    const int alturaLinha = 80;
+    const int yPainel = y + alturaRotulo;
+
+    lblTopoCracha = rotulo(this, QStringLiteral("lblTopoCracha"), QStringLiteral("Crachá"),
+                           QRect(margem + 64, y, 200, alturaRotulo));
+    pnlAtalhoCracha = marcador(this, QStringLiteral("pnlAtalhoCracha"), QStringLiteral("F4"),
+                               QRect(margem, yPainel, 58, alturaLinha));
+    pnlCracha = moldura(this, QStringLiteral("pnlCracha"), QRect(margem + 64, yPainel, 400, alturaLinha));
+    pnlEdtCracha = molduraInterna(pnlCracha, QStringLiteral("pnlEdtCracha"));
+    edtCracha = campo(pnlEdtCracha, QStringLiteral("edtCracha"), fonteValor);
+    edtCracha->setText(QStringLiteral("?"));
+
+    const int xSeq = pnlCracha->geometry().right() + 1 + 2 * espaco;
+    const QRect seq(xSeq, yPainel, largura - margem - xSeq, alturaLinha);
+    lblTopoSequenciaAbate = rotulo(this, QStringLiteral("lblTopoSequenciaAbate"),
+                                   QStringLiteral("Seq. Abate"), QRect(xSeq, y, seq.width(), alturaRotulo));
+    pnlSequenciaAbate = painel(this, QStringLiteral("pnlSequenciaAbate"), QString(), seq);
+    setCor(pnlSequenciaAbate, cores::prata);
+    lblDescricaoSeqAbate = new QLabel(QStringLiteral("?"), pnlSequenciaAbate);
+    lblDescricaoSeqAbate->setObjectName(QStringLiteral("lblDescricaoSeqAbate"));
+    lblDescricaoSeqAbate->setGeometry(pnlSequenciaAbate->contentsRect());
+    lblDescricaoSeqAbate->setAlignment(Qt::AlignCenter);
+    valor(lblDescricaoSeqAbate, fonteSeqAbate);
+}
+
+void TF_ClassificacaoCronologia::criaSexoIdade() {
+    const int y = pnlCracha->geometry().bottom() + 1 + espaco;
+    const int alturaLinha = 88;
+    const int yPainel = y + alturaRotulo;
+
+    lblTopoSexo = rotulo(this, QStringLiteral("lblTopoSexo"), QStringLiteral("Sexo"),
+                         QRect(margem, y, 80, alturaRotulo));
+    pnlSexo = moldura(this, QStringLiteral("pnlSexo"), QRect(margem, yPainel, 80, alturaLinha));
+    pnlEdtSexo = molduraInterna(pnlSexo, QStringLiteral("pnlEdtSexo"));
+    edtSexo = campo(pnlEdtSexo, QStringLiteral("edtSexo"), fonteValor);
+    edtSexo->setReadOnly(true);
+    edtSexo->setMaxLength(1);
+    pnlEdtSexo->setEnabled(false);
+    mmLegendaSexo = legenda(this, QStringLiteral("mmLegendaSexo"),
+                            {QStringLiteral("M - Macho"), QStringLiteral("F - Fêmea")}, 14,
+                            QRect(margem + 84, yPainel, 100, alturaLinha));
+
+    const int xIdade = mmLegendaSexo->geometry().right() + 1 + 2 * espaco;
+    lblTopoIdade = rotulo(this, QStringLiteral("lblTopoIdade"), QStringLiteral("Idade"),
+                          QRect(xIdade + 64, y, 150, alturaRotulo));
+    pnlAtalhoIdade = marcador(this, QStringLiteral("pnlAtalhoIdade"), QStringLiteral("F6"),
+                              QRect(xIdade, yPainel, 58, alturaLinha));
+    pnlIdade = moldura(this, QStringLiteral("pnlIdade"), QRect(xIdade + 64, yPainel, 150, alturaLinha));
+    pnlEdtIdade = molduraInterna(pnlIdade, QStringLiteral("pnlEdtIdade"));
+    edtIdade = campo(pnlEdtIdade, QStringLiteral("edtIdade"), fonteValor);
+    pnlEdtIdade->setEnabled(false);
+
+    const int xLegenda = pnlIdade->geometry().right() + 1 + espaco;
+    const QRect faixa(xLegenda, yPainel, largura - margem - xLegenda, alturaLinha);
+    Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Faixa"),
+                    QRect(xLegenda, y, faixa.width(), alturaRotulo));
+    mmLegendaIdade = legenda(this, QStringLiteral("mmLegendaIdade"),
+                             {QStringLiteral("1 - Até 12 meses"), QStringLiteral("2 - 13 a 24 meses"),
+                              QStringLiteral("3 - 25 a 36 meses"), QStringLiteral("4 - Mais de 36 meses"),
+                              QStringLiteral("5 - "), QStringLiteral("6 - "), QStringLiteral("7 - ")},
+                             9, faixa);
+}
+
+void TF_ClassificacaoCronologia::criaRacaGenero() {
+    const int y = pnlSexo->geometry().bottom() + 1 + espaco;
+    const int alturaLinha = altura - margem - (y + alturaRotulo);
+    const int yPainel = y + alturaRotulo;
+
+    lblTopoRaca = rotulo(this, QStringLiteral("lblTopoRaca"), QStringLiteral("Raça"),
+                         QRect(margem, y, 250, alturaRotulo));
+    pnlRaca = moldura(this, QStringLiteral("pnlRaca"), QRect(margem, yPainel, 250, alturaLinha));
+    pnlEdtRaca = molduraInterna(pnlRaca, QStringLiteral("pnlEdtRaca"));
+    cbRaca = new QComboBox(pnlEdtRaca);
+    cbRaca->setObjectName(QStringLiteral("cbRaca"));
+    valor(cbRaca, fonteRaca);
+    setCor(cbRaca, cores::faceBotao);
+    pnlEdtRaca->layout()->addWidget(cbRaca);
+    pnlEdtRaca->setEnabled(false);
+
+    const int xGenero = pnlRaca->geometry().right() + 1 + 2 * espaco;
+    Label3 = rotulo(this, QStringLiteral("Label3"), QStringLiteral("Gênero"),
+                    QRect(xGenero + 64, y, 200, alturaRotulo));
+    pnlAtalhoGenero = marcador(this, QStringLiteral("pnlAtalhoGenero"), QStringLiteral("F9"),
+                               QRect(xGenero, yPainel, 58, alturaLinha));
+    Panel2 = moldura(this, QStringLiteral("Panel2"), QRect(xGenero + 64, yPainel, 214, alturaLinha));
+    pnlEdtGenero = molduraInterna(Panel2, QStringLiteral("pnlEdtGenero"));
+    DBLkGenero = new station::LookupBox(pnlEdtGenero);
+    DBLkGenero->setObjectName(QStringLiteral("DBLkGenero"));
+    valor(DBLkGenero, 22);
+    setCor(DBLkGenero, cores::faceBotao);
+    pnlEdtGenero->layout()->addWidget(DBLkGenero);
+    pnlEdtGenero->setEnabled(false);
+
+    const int xConfirma = Panel2->geometry().right() + 1 + 2 * espaco;
+    pnlAtalhoConfirma = marcador(this, QStringLiteral("pnlAtalhoConfirma"), QStringLiteral("F12"),
+                                 QRect(xConfirma, yPainel, 58, alturaLinha));
+    btnConfirma = new QPushButton(QStringLiteral("Confirma"), this);
+    btnConfirma->setObjectName(QStringLiteral("btnConfirma"));
+    btnConfirma->setFlat(true);
+    btnConfirma->setFocusPolicy(Qt::NoFocus); // a flat button, worked by click or F12
+    btnConfirma->setFont(arial(22, true));
+    setCorFonte(btnConfirma, cores::confirma);
+    QPalette apagado = btnConfirma->palette(); // the operator sees at once whether it can confirm
+    apagado.setColor(QPalette::Disabled, QPalette::ButtonText, cores::prata.darker(130));
+    btnConfirma->setPalette(apagado);
+    const int xBotao = xConfirma + 64;
+    btnConfirma->setGeometry(xBotao, yPainel, largura - margem - xBotao, alturaLinha);
+    btnConfirma->setEnabled(false);
+}
+
+QString TF_ClassificacaoCronologia::mensagem() const {
+    return lblMensagem->text();
+}
+
+void TF_ClassificacaoCronologia::setMensagem(const QString& text) {
+    lblMensagem->setText(text);
+}
+
+QColor TF_ClassificacaoCronologia::corMensagem() const {
+    return corFonte(lblMensagem);
+}
+
+void TF_ClassificacaoCronologia::setCorMensagem(const QColor& color) {
+    setCorFonte(lblMensagem, color);
+}
+
+int TF_ClassificacaoCronologia::tamanhoMensagem() const {
+    const QFont font = lblMensagem->font();
+    if (font.pointSize() > 0)
+        return font.pointSize();
+    return qRound(font.pixelSize() * 72.0 / lblMensagem->logicalDpiY());
+}
+
+void TF_ClassificacaoCronologia::setTamanhoMensagem(int points) {
+    QFont font = lblMensagem->font();
+    font.setPointSize(points);
+    lblMensagem->setFont(font);
+}
+
+void TF_ClassificacaoCronologia::pintaAtalho(QLabel* marcador, bool destacado) {
+    setCor(marcador, destacado ? cores::destaque : cores::prata);
+}
+
+bool TF_ClassificacaoCronologia::atalhoDestacado(const QLabel* marcador) const {
+    return cor(marcador) == cores::destaque;
+}
+
+QDate TF_ClassificacaoCronologia::dataAbate() const {
+    const QDate date = edtDataAbate->date();
+    return date == edtDataAbate->minimumDate() ? QDate() : date;
+}
+
+void TF_ClassificacaoCronologia::setDataAbate(const QDate& date) {
+    edtDataAbate->setDate(date.isValid() ? date : edtDataAbate->minimumDate());
+}
+
+void TF_ClassificacaoCronologia::preencheGeneros(const QList<TEspecieGado>& generos) {
+    QList<station::LookupBox::Linha> linhas;
+    linhas.reserve(generos.size());
+    for (const TEspecieGado& genero : generos)
+        linhas.append({genero.idEspecieGado, genero.descricao.text()});
+    DBLkGenero->setLinhas(linhas);
+}
+
+station::Nullable TF_ClassificacaoCronologia::chaveGenero() const {
+    return DBLkGenero->chave();
+}
+
+void TF_ClassificacaoCronologia::setChaveGenero(const station::Nullable& chave) {
+    DBLkGenero->setChave(chave);
+}
