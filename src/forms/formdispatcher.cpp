@@ -127,7 +127,8 @@ void TCF_Global_Form7::Dispatcher::dispatchKey(QWidget* receiver, const QKeyEven
     if (!alive)
         return;
 
-    const QString text = event.text();
+    // Delete types nothing on the suite's platform, though some keyboards here give it a character.
+    const QString text = event.key() == Qt::Key_Delete ? QString() : event.text();
     if (text.isEmpty()) {
         if (keyDownDone && key != 0 && original)
             deliver(original, event, key, {});

@@ -37,36 +37,44 @@ private slots:
 void TestFormKeys::keyStrokeOrder_data() {
     QTest::addColumn<bool>("preview");
     QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("sentText"); // when not the one QTest gives the key
     QTest::addColumn<QString>("consumer");
     QTest::addColumn<QStringList>("expectedLog");
     QTest::addColumn<QString>("expectedEdit"); // text|cursor
 
     const QStringList full{"form down A", "edit down A", "form press a", "edit press a"};
-    QTest::newRow("preview on") << true << int(Qt::Key_A) << "" << full << "xya|3";
-    QTest::newRow("preview off") << false << int(Qt::Key_A) << ""
+    QTest::newRow("preview on") << true << int(Qt::Key_A) << QString() << "" << full << "xya|3";
+    QTest::newRow("preview off") << false << int(Qt::Key_A) << QString() << ""
                                  << QStringList{"edit down A", "edit press a"} << "xya|3";
     // Consuming the key going down leaves its character to be typed.
     QTest::newRow("form consumes key-down")
-        << true << int(Qt::Key_A) << "form down" << QStringList{"form down A", "form press a", "edit press a"}
-        << "xya|3";
-    QTest::newRow("control consumes key-down") << true << int(Qt::Key_A) << "edit down" << full << "xya|3";
+        << true << int(Qt::Key_A) << QString() << "form down"
+        << QStringList{"form down A", "form press a", "edit press a"} << "xya|3";
+    QTest::newRow("control consumes key-down")
+        << true << int(Qt::Key_A) << QString() << "edit down" << full << "xya|3";
     QTest::newRow("form consumes character")
-        << true << int(Qt::Key_A) << "form press" << QStringList{"form down A", "edit down A", "form press a"}
-        << "xy|2";
-    QTest::newRow("control consumes character") << true << int(Qt::Key_A) << "edit press" << full << "xy|2";
-    QTest::newRow("control replaces character") << true << int(Qt::Key_A) << "edit upper" << full << "xyA|3";
-    QTest::newRow("key without character")
-        << true << int(Qt::Key_Left) << "" << QStringList{"form down Left", "edit down Left"} << "xy|1";
+        << true << int(Qt::Key_A) << QString() << "form press"
+        << QStringList{"form down A", "edit down A", "form press a"} << "xy|2";
+    QTest::newRow("control consumes character")
+        << true << int(Qt::Key_A) << QString() << "edit press" << full << "xy|2";
+    QTest::newRow("control replaces character")
+        << true << int(Qt::Key_A) << QString() << "edit upper" << full << "xyA|3";
+    QTest::newRow("key without character") << true << int(Qt::Key_Left) << QString() << ""
+                                           << QStringList{"form down Left", "edit down Left"} << "xy|1";
     QTest::newRow("key without character consumed by form")
-        << true << int(Qt::Key_Left) << "form down" << QStringList{"form down Left"} << "xy|2";
+        << true << int(Qt::Key_Left) << QString() << "form down" << QStringList{"form down Left"} << "xy|2";
     QTest::newRow("key without character consumed by control")
-        << true << int(Qt::Key_Left) << "edit down" << QStringList{"form down Left", "edit down Left"}
-        << "xy|2";
+        << true << int(Qt::Key_Left) << QString() << "edit down"
+        << QStringList{"form down Left", "edit down Left"} << "xy|2";
+    // Some keyboards give Delete a character; the key still types nothing and deletes.
+    QTest::newRow("Delete carries no character") << true << int(Qt::Key_Delete) << QString(QChar(0x7f)) << ""
+                                                 << QStringList{"form down Del", "edit down Del"} << "x|1";
 }
 
 void TestFormKeys::keyStrokeOrder() {
     QFETCH(bool, preview);
     QFETCH(int, key);
+    QFETCH(QString, sentText);
     QFETCH(QString, consumer);
     QFETCH(QStringList, expectedLog);
     QFETCH(QString, expectedEdit);
@@ -74,6 +82,8 @@ void TestFormKeys::keyStrokeOrder() {
     ProbeForm form;
     QLineEdit* edit = form.addEdit("edit");
     edit->setText("xy");
+    if (key == Qt::Key_Delete)
+        edit->setCursorPosition(1);
     form.setKeyPreview(preview);
     form.formKeyDown = [&](int& k, Qt::KeyboardModifiers) {
         if (consumer == "form down")
@@ -98,7 +108,10 @@ void TestFormKeys::keyStrokeOrder() {
     QVERIFY(showActive(form));
     edit->setFocus();
 
-    QTest::keyClick(edit, Qt::Key(key));
+    if (sentText.isNull())
+        QTest::keyClick(edit, Qt::Key(key));
+    else
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), sentText, Qt::NoModifier);
 
     QCOMPARE(form.log, expectedLog);
     QCOMPARE(QString("%1|%2").arg(edit->text()).arg(edit->cursorPosition()), expectedEdit);
