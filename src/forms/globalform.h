@@ -17,8 +17,10 @@ class QToolBar;
 // (2) the character: FormKeyPress when the preview is on at that moment, then the key-press handler of
 // the control that has the focus at that moment, then that control's own typing. Consuming the key
 // going down does not consume its character (consume that in a key-press handler). A key without a
-// character that nobody consumed gets the original control's own handling. Tab and Backtab bypass the
-// handlers: they move the focus before any handler sees them.
+// character that nobody consumed gets the original control's own handling; Delete is such a key. Tab and
+// Backtab bypass the handlers and move the focus; Enter on a focused push button clicks it and goes no
+// further. A handler that throws stops the rest of its step (the key going down, or the character); the
+// character of the stroke is still delivered after an error in the key going down.
 //
 // Enter and exit handlers run when the window's focused control changes: at once when code moves the
 // focus of the active window (the exit handler of the control left, then the enter handler of the one
@@ -28,7 +30,7 @@ class QToolBar;
 // control is entered.
 //
 // Every handler runs guarded: an exception it throws is shown by platform::showError and the window
-// carries on.
+// carries on. Handlers may move the focus, switch the preview and process pending messages.
 //
 // The client area below Panel_ToolBar belongs to the descendant: place controls there by geometry or by
 // a layout set on the window whose top margin is Panel_ToolBar's height. A descendant changes the
