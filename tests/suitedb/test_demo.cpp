@@ -1,0 +1,132 @@
+#include "platform/error.h"
+#include "platform/query.h"
+#include "session/statements_station.h"
+#include "suitedb/demo.h"
+#include "support/suitedbfixture.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+suitedb::DemoOptions twoDays() {
+    suitedb::DemoOptions options;
+    options.days = 2;
+    options.headPerDay = 300;
+    options.historyRows = 200;
+    options.seed = 7;
+    options.firstDate = QDate(2025, 6, 24);
+    options.company = 2;
+    return options;
+}
+
+} // namespace
+
+class TestSuiteDbDemo : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The demo's plant days hold together the way the station's statements expect.
+    void demoDaysAreConsistent() {
+        SuiteDbFixture fx(twoDays());
+        auto number = [&](const char* sql) { return fx.scalar(QString::fromUtf8(sql)).toLongLong(); };
+
+        QSqlQuery broken(fx.raw());
+        QVERIFY(broken.exec("PRAGMA TULKO_PEC.foreign_key_check"));
+        QVERIFY2(!broken.next(), qPrintable("dangling reference in " + broken.value(0).toString()));
+
+        // Each day numbers its 300 carcasses 1..300.
+        QCOMPARE(number("SELECT COUNT(*) FROM (SELECT DATA_ABATE FROM REGISTRO_ABATE GROUP BY DATA_ABATE "
+                        "HAVING COUNT(*) = 300 AND COUNT(DISTINCT SEQUENCIA_ABATE) = 300 "
+                        "AND MIN(SEQUENCIA_ABATE) = 1 AND MAX(SEQUENCIA_ABATE) = 300 "
+                        "AND DATA_ABATE IN ('2025-06-24', '2025-06-25'))"),
+                 2);
+        // The pens of a lot hold exactly its carcasses, and each carcass is of a species of its order.
+        QCOMPARE(
+            number("SELECT COUNT(*) FROM LOTE_ABATE L WHERE (SELECT SUM(QUANTIDADE) FROM LOTE_ABATE_CURRAL C "
+                   "WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) IS NOT (SELECT COUNT(*) FROM REGISTRO_ABATE R "
+                   "WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)"),
+            0);
+        QCOMPARE(
+            number("SELECT COUNT(*) FROM REGISTRO_ABATE R JOIN LOTE_ABATE L USING (ID_LOTE_ABATE) "
+                   "WHERE NOT EXISTS (SELECT 1 FROM ITEM_ORDEM_COMPRA_GADO I WHERE I.ID_ORDEM_COMPRA_GADO = "
+                   "L.ID_ORDEM_COMPRA_GADO AND I.ID_ESPECIE_GADO = R.ID_ESPECIE)"),
+            0);
+        QCOMPARE(number("SELECT COUNT(*) FROM REGISTRO_ABATE R JOIN ESPECIE_GADO E ON E.ID_ESPECIE_GADO = "
+                        "R.ID_ESPECIE WHERE E.SEXO IS NOT R.SEXO"),
+                 0);
+        QCOMPARE(number("SELECT COUNT(*) FROM ORDEM_COMPRA_GADO WHERE CODIGO_EMPRESA <> 2"), 0);
+        // A DIA's class holds the DIA's age.
+        QCOMPARE(number("SELECT COUNT(*) FROM DIA D JOIN IDADE I USING (ID_IDADE) "
+                        "WHERE D.IDADE_MESES >= I.MESES_FIM + 1 OR D.IDADE_MESES < I.MESES_INICIO"),
+                 0);
+        // The first day is classified; a third of the last day is, the rest waits for the station.
+        QCOMPARE(number("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE ID_IDADE IS NOT NULL AND "
+                        "ULTIMO_PONTO_ATUALIZADO = 'CRO' AND substr(DATA_CRONOLOGIA, 1, 10) = DATA_ABATE"),
+                 400);
+        QCOMPARE(
+            number(
+                "SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-06-25' AND ID_IDADE IS NULL"),
+            200);
+        QCOMPARE(number("SELECT COUNT(*) FROM HISTORICO_ANOMALIA"), 200);
+        // The variety the station's cases need.
+        QVERIFY(number("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE CRACHA IS NULL") > 0);
+        QVERIFY(number("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE ID_DIA IS NOT NULL") > 100);
+        QVERIFY(number("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE PROCEDENCIA_CALHA IS NOT NULL") > 0);
+        QVERIFY(number("SELECT COUNT(DISTINCT L.ID_DESTINO_ABATE) FROM LOTE_ABATE L") >= 3);
+        QVERIFY(number("SELECT COUNT(*) FROM IDADE") >= 5);
+        QCOMPARE(number("SELECT COUNT(*) FROM GENERO G WHERE NOT EXISTS "
+                        "(SELECT 1 FROM GENERO_IDADE GI WHERE GI.ID_GENERO = G.ID_GENERO)"),
+                 1);
+        QCOMPARE(fx.scalar("SELECT group_concat(CODIGO_EMPRESA || METODO_IDENTIFICA_ANIMAL_ABATE, ',') FROM "
+                           "(SELECT * FROM PARAMETROS ORDER BY 1)")
+                     .toString(),
+                 QStringLiteral("1C,2E"));
+
+        // The station's lookup finds a carcass of the day by its badge and by its sequence.
+        const QVariantList carcass = [&] {
+            QSqlQuery q(fx.raw());
+            q.exec("SELECT ID_REGISTRO_ABATE, CRACHA, SEQUENCIA_ABATE FROM REGISTRO_ABATE "
+                   "WHERE DATA_ABATE = '2025-06-25' AND CRACHA IS NOT NULL ORDER BY ID_REGISTRO_ABATE DESC "
+                   "LIMIT 1");
+            q.next();
+            return QVariantList{q.value(0), q.value(1), q.value(2)};
+        }();
+        QSqlDatabase session = fx.openSession(2);
+        platform::Query lookup(session);
+        lookup.setStatement(catalog::station::Q_RegistroAbate);
+        for (const QString kind : {"C", "E"}) {
+            lookup.setParam("DATA_ABATE", platform::ParamType::Date, QDate(2025, 6, 25));
+            lookup.setParam("SEQUENCIA_ABATE", platform::ParamType::Integer, kind == "E" ? carcass[2] : 0);
+            lookup.setParam("CODIGO_EMPRESA", platform::ParamType::Decimal, 2);
+            lookup.setParam("TIPO", platform::ParamType::Text, kind);
+            lookup.setParam("CRACHA", platform::ParamType::Text,
+                            kind == "C" ? carcass[1].toString() : QString());
+            lookup.open();
+            QCOMPARE(lookup.recordCount(), 1);
+            QCOMPARE(lookup.value("ID_REGISTRO_ABATE").toLongLong(), carcass[0].toLongLong());
+            QVERIFY(lookup.value("QUANTIDADE_CABECAS").toInt() > 0);
+        }
+
+        // The same seed gives the same plant.
+        SuiteDbFixture again(twoDays());
+        const char* digest =
+            "SELECT group_concat(ID_REGISTRO_ABATE || ':' || ifnull(CRACHA, '') || ':' || ID_ESPECIE "
+            "|| ':' || ifnull(ID_DIA, ''), ',') FROM REGISTRO_ABATE";
+        QCOMPARE(again.scalar(digest).toString(), fx.scalar(digest).toString());
+    }
+
+    void refusesImpossibleOptions() {
+        SuiteDbFixture fx;
+        suitedb::DemoOptions options;
+        options.credentials = fx.credentials();
+        options.headPerDay = 10000; // a label carries four digits of sequence
+        const QString path = fx.folder() + "/demo.db";
+        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::generateDemo(path, options));
+        QVERIFY(!QFile::exists(path));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSuiteDbDemo)
+#include "test_demo.moc"

@@ -1,0 +1,207 @@
+#include "platform/error.h"
+#include "session/statements_station.h"
+#include "suitedb/password.h"
+#include "suitedb/schema.h"
+#include "suitedb/sqlite.h"
+#include "support/suitedbfixture.h"
+
+#include <QFile>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+QStringList columnsOf(const SuiteDbFixture& fx, const QString& table) {
+    QSqlQuery q(fx.raw());
+    if (!q.exec(QStringLiteral("PRAGMA TULKO_PEC.table_info(%1)").arg(table)))
+        return {};
+    QStringList names;
+    while (q.next())
+        names << q.value(1).toString().toUpper();
+    return names;
+}
+
+QStringList queryPlan(const QSqlDatabase& session, const QString& sql) {
+    sqlite3* db = suitedb::sqlite::handleOf(session.driver()->handle());
+    suitedb::sqlite::Statement explain(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData());
+    QStringList details;
+    while (explain.step())
+        details << explain.text(3);
+    return details;
+}
+
+} // namespace
+
+class TestSuiteDbSchema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void holdsTheColumnsTheStatementsUse_data() {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::newRow("PARAMETROS") << "PARAMETROS"
+                                    << QStringList{"CODIGO_EMPRESA",
+                                                   "METODO_IDENTIFICA_ANIMAL_ABATE",
+                                                   "ID_LAYOUT_ETQ_IDENTIFICA_ABATE",
+                                                   "MODO_DESCLASSIFICACAO_RASTREAB",
+                                                   "UTILIZA_TOLERANCIA_DESCL_IDADE",
+                                                   "TOLERANCIA_MES",
+                                                   "PONTO_DESCLASS_CRONOLOGIA",
+                                                   "ABATE_GENERO_NAO_NEGOCIADO"};
+        QTest::newRow("REGISTRO_ABATE") << "REGISTRO_ABATE"
+                                        << QStringList{"ID_REGISTRO_ABATE",
+                                                       "ID_LOTE_ABATE",
+                                                       "ID_DIA",
+                                                       "CRACHA",
+                                                       "NUMERO_BRINCO",
+                                                       "SEQUENCIA_ABATE",
+                                                       "SEXO",
+                                                       "DATA_ABATE",
+                                                       "ID_IDADE",
+                                                       "ID_RACA",
+                                                       "ID_ESPECIE",
+                                                       "PROCEDENCIA_CALHA",
+                                                       "PROCEDENCIA_FINAL",
+                                                       "ID_IDADE_PONTO1",
+                                                       "ULTIMO_PONTO_ATUALIZADO",
+                                                       "DATA_CRONOLOGIA",
+                                                       "USUARIO_CRONOLOGIA"};
+        QTest::newRow("LOTE_ABATE") << "LOTE_ABATE"
+                                    << QStringList{"ID_LOTE_ABATE", "SEQUENCIA", "NUMERO_LOTE",
+                                                   "ID_ORDEM_COMPRA_GADO", "ID_DESTINO_ABATE"};
+        QTest::newRow("ORDEM_COMPRA_GADO")
+            << "ORDEM_COMPRA_GADO" << QStringList{"ID_ORDEM_COMPRA_GADO", "CODIGO_EMPRESA"};
+        QTest::newRow("ITEM_ORDEM_COMPRA_GADO")
+            << "ITEM_ORDEM_COMPRA_GADO" << QStringList{"ID_ORDEM_COMPRA_GADO", "ID_ESPECIE_GADO"};
+        QTest::newRow("RECEBIMENTO_GADO")
+            << "RECEBIMENTO_GADO" << QStringList{"ID_RECEBIMENTO_GADO", "ID_ORDEM_COMPRA_GADO"};
+        QTest::newRow("ITEM_RECEBIMENTO_GADO")
+            << "ITEM_RECEBIMENTO_GADO" << QStringList{"ID_ITEM_RECEBIMENTO_GADO", "ID_RECEBIMENTO_GADO"};
+        QTest::newRow("LOTE_ABATE_CURRAL")
+            << "LOTE_ABATE_CURRAL" << QStringList{"ID_ITEM_RECEBIMENTO_GADO", "ID_LOTE_ABATE", "QUANTIDADE"};
+        QTest::newRow("IDADE") << "IDADE"
+                               << QStringList{"ID_IDADE", "CODIGO_IDADE", "DESCRICAO", "MESES_INICIO",
+                                              "MESES_FIM"};
+        QTest::newRow("DIA") << "DIA" << QStringList{"ID_DIA", "DATA_NASCIMENTO", "IDADE_MESES", "ID_IDADE"};
+        QTest::newRow("RACA") << "RACA" << QStringList{"ID_RACA", "CODIGO_RACA", "DESCRICAO"};
+        QTest::newRow("ESPECIE_GADO")
+            << "ESPECIE_GADO" << QStringList{"ID_ESPECIE_GADO", "DESCRICAO", "ID_GENERO", "SEXO", "ATIVO"};
+        QTest::newRow("GENERO") << "GENERO" << QStringList{"ID_GENERO"};
+        QTest::newRow("GENERO_IDADE") << "GENERO_IDADE" << QStringList{"ID_GENERO", "ID_IDADE"};
+        QTest::newRow("DESTINO_ABATE") << "DESTINO_ABATE"
+                                       << QStringList{"ID_DESTINO_ABATE",
+                                                      "SIGLA",
+                                                      "DESCRICAO",
+                                                      "EXIGENCIA_CRONOLOGIA",
+                                                      "MES_MININO_CRONOLOGIA",
+                                                      "MES_MAXIMO_CRONOLOGIA",
+                                                      "MOTIVO_DESCLASS_CRONOLOGIA",
+                                                      "ATIVO"};
+        QTest::newRow("DESTINO_ABATE_MOTIVO")
+            << "DESTINO_ABATE_MOTIVO"
+            << QStringList{"ID_DESTINO_ABATE", "MOTIVO_DESCLASSIFICACAO", "DESCLASSIFICA"};
+        QTest::newRow("MOTIVO_DESCLASSIFICACAO")
+            << "MOTIVO_DESCLASSIFICACAO" << QStringList{"SIGLA", "ATIVO"};
+        QTest::newRow("HISTORICO_ANOMALIA")
+            << "HISTORICO_ANOMALIA"
+            << QStringList{"ID_HISTORICO_ANOMALIA", "ID_REGISTRO_ABATE", "RESULTADO_CLASSIFICACAO",
+                           "MOTIVO_DESCLASSIFICACAO", "PONTO_CONTROLE"};
+        QTest::newRow("V_SIGLA_IDENT_RASTREABILIDADE")
+            << "V_SIGLA_IDENT_RASTREABILIDADE"
+            << QStringList{"SIGLA", "IDENTIFICACAO_SIGLA", "ID_DESTINO_PROCEDENCIA"};
+    }
+    void holdsTheColumnsTheStatementsUse() {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        SuiteDbFixture fx;
+        const QStringList present = columnsOf(fx, table);
+        for (const QString& column : columns)
+            QVERIFY2(present.contains(column), qPrintable(table + "." + column + " is missing"));
+    }
+
+    void createsOnlyNewFilesInWalMode() {
+        SuiteDbFixture fx;
+        QCOMPARE(fx.scalar("PRAGMA TULKO_PEC.journal_mode").toString(), QStringLiteral("wal"));
+
+        // An existing file is refused and left as it was.
+        fx.exec("INSERT INTO TULKO_PEC.RACA VALUES (1, 'NEL', 'Nelore')");
+        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(fx.path(), fx.credentials()));
+        QCOMPARE(fx.scalar("SELECT DESCRICAO FROM TULKO_PEC.RACA").toString(), QStringLiteral("Nelore"));
+
+        const QString inMissingFolder = fx.folder() + "/no/such/folder/suite.db";
+        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(inMissingFolder, fx.credentials()));
+        QVERIFY(!QFile::exists(inMissingFolder));
+
+        // Unusable credentials leave no file behind.
+        const QString other = fx.folder() + "/other.db";
+        suitedb::Credentials noRolePassword = fx.credentials();
+        noRolePassword.rolePassword.clear();
+        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(other, noRolePassword));
+        suitedb::Credentials badUser = fx.credentials();
+        badUser.user = "x'; DROP TABLE RACA; --";
+        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(other, badUser));
+        QVERIFY(!QFile::exists(other));
+    }
+
+    void keepsPasswordsOnlyAsSaltedHashes() {
+        // RFC 7914's PBKDF2-HMAC-SHA256 test vector.
+        QCOMPARE(suitedb::pbkdf2Sha256("passwd", "salt", 1, 64).toHex(),
+                 QByteArray("55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc"
+                            "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"));
+
+        SuiteDbFixture fx;
+        suitedb::addUser(fx.path(), "balanca", fx.credentials().password);
+        QSqlQuery q(fx.raw());
+        QVERIFY(q.exec("SELECT SAL, HASH FROM TULKO_PEC.USUARIO_BANCO WHERE NOME IN ('ESTACAO', 'BALANCA')"));
+        QVERIFY(q.next());
+        const QByteArray salt = q.value(0).toByteArray();
+        const QByteArray hash = q.value(1).toByteArray();
+        QVERIFY(q.next());
+        QCOMPARE(salt.size(), 16);
+        QVERIFY(q.value(0).toByteArray() != salt); // same password, different salt and hash
+        QVERIFY(q.value(1).toByteArray() != hash);
+
+        fx.raw().close();
+        QFile file(fx.path());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        QVERIFY(!bytes.contains(fx.credentials().password.toUtf8()));
+        QVERIFY(!bytes.contains(fx.credentials().rolePassword.toUtf8()));
+    }
+
+    // The record lookup finds a badge or a sequence of a slaughter day through the indexes, and a badge read
+    // as text matches the number on file.
+    void lookupUsesTheIndexes() {
+        SuiteDbFixture fx;
+        QSqlDatabase session = fx.openSession();
+        const QString plan = queryPlan(session, catalog::station::Q_RegistroAbate.sqlite).join('\n');
+        QVERIFY2(plan.contains("USING INDEX REGISTRO_ABATE_DATA_CRACHA (DATA_ABATE=? AND CRACHA=?)"),
+                 qPrintable(plan));
+        QVERIFY2(
+            plan.contains("USING INDEX REGISTRO_ABATE_DATA_SEQUENCIA (DATA_ABATE=? AND SEQUENCIA_ABATE=?)"),
+            qPrintable(plan));
+        QVERIFY2(plan.contains("HISTORICO_ANOMALIA_REGISTRO_MOTIVO"), qPrintable(plan));
+        QVERIFY2(plan.contains("LOTE_ABATE_CURRAL_LOTE"), qPrintable(plan));
+        QVERIFY2(!plan.contains("SCAN RA"), qPrintable(plan));
+
+        fx.exec("INSERT INTO ORDEM_COMPRA_GADO VALUES (1, 1);"
+                "INSERT INTO LOTE_ABATE VALUES (1, 1, 10, 1, NULL);"
+                "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CRACHA, SEQUENCIA_ABATE, "
+                "DATA_ABATE) "
+                "VALUES (7, 1, 123, 1, '2025-06-25')");
+        for (const QString& badge : {QStringLiteral("123"), QStringLiteral("0123")}) {
+            QSqlQuery q(session);
+            q.prepare(
+                "SELECT ID_REGISTRO_ABATE FROM TULKO_PEC.REGISTRO_ABATE WHERE DATA_ABATE = ? AND CRACHA = ?");
+            q.addBindValue(QStringLiteral("2025-06-25"));
+            q.addBindValue(badge);
+            QVERIFY(q.exec());
+            QVERIFY2(q.next(), qPrintable(badge));
+            QCOMPARE(q.value(0).toInt(), 7);
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSuiteDbSchema)
+#include "test_schema.moc"

@@ -1,0 +1,220 @@
+#include "platform/error.h"
+#include "suitedb/session.h"
+#include "support/suitedbfixture.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+// Runs one statement and answers the driver's error text (empty on success).
+QString run(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    return q.exec(sql) ? QString() : q.lastError().text();
+}
+
+int count(const QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+// A session opened without the fixture's set-up (role not enabled), on a fresh connection name.
+QSqlDatabase plainConnection() {
+    static int n = 0;
+    return QSqlDatabase::addDatabase("QSQLITE", QStringLiteral("plain-%1").arg(++n));
+}
+
+} // namespace
+
+class TestSuiteDbSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refusesWhatIsNotASuiteDatabase_data() {
+        QTest::addColumn<QString>("file"); // what the path holds: "", "text", "sqlite", "folder"
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("message");
+        const QString user = SuiteDbFixture::testCredentials().user;
+        const QString password = SuiteDbFixture::testCredentials().password;
+        QTest::newRow("missing file") << "" << user << password << "does not exist";
+        QTest::newRow("not a database") << "text" << user << password << "is not a database";
+        QTest::newRow("no suite tables") << "sqlite" << user << password << "it lacks table PARAMETROS";
+        QTest::newRow("a folder") << "folder" << user << password << "is not a database";
+        QTest::newRow("wrong password") << "suite" << user << "senha-errada"
+                                        << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("unknown user")
+            << "suite"
+            << "NINGUEM" << password << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("empty password") << "suite" << user << ""
+                                        << "ORA-01017";
+    }
+    void refusesWhatIsNotASuiteDatabase() {
+        QFETCH(QString, file);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, message);
+        SuiteDbFixture fx;
+        QString path = fx.path();
+        if (file != "suite") {
+            path = fx.folder() + "/target";
+            if (file == "text") {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write("PORT=COM1\nthis is no database at all, just some text that is long enough\n");
+            } else if (file == "sqlite") {
+                fx.exec("ATTACH DATABASE '" + path +
+                        "' AS OTHER; CREATE TABLE OTHER.T (X); DETACH DATABASE OTHER;");
+            } else if (file == "folder") {
+                QVERIFY(QDir(fx.folder()).mkdir("target"));
+            }
+        }
+        const QByteArray before = QFile::exists(path) && file != "folder" ? [&] {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        }() : QByteArray();
+
+        QSqlDatabase db = plainConnection();
+        try {
+            suitedb::openSession(db, path, user, password);
+            QFAIL("the session opened");
+        } catch (const platform::DatabaseError& e) {
+            QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        }
+        QVERIFY(!db.isOpen());
+        if (file.isEmpty())
+            QVERIFY(!QFile::exists(path)); // the session never creates the file
+        if (!before.isEmpty()) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), before);
+        }
+    }
+
+    void refusesAnOpenConnection() {
+        SuiteDbFixture fx;
+        QSqlDatabase db = fx.openSession();
+        QVERIFY_THROWS_EXCEPTION(
+            platform::DatabaseError,
+            suitedb::openSession(db, fx.path(), fx.credentials().user, fx.credentials().password));
+        QVERIFY(db.isOpen());
+    }
+
+    // The suite's tables wait for the role; the password hashes never show; the schemas stay as set up.
+    void enforcesTheAccessRules() {
+        SuiteDbFixture fx;
+        QSqlDatabase db = plainConnection();
+        suitedb::openSession(db, fx.path(), "estacao", fx.credentials().password); // names ignore letter case
+        QVERIFY(!run(db, "SELECT COUNT(*) FROM TULKO_PEC.REGISTRO_ABATE").isEmpty());
+        QVERIFY(!run(db, "SELECT COUNT(*) FROM REGISTRO_ABATE").isEmpty());
+        QCOMPARE(run(db, "INSERT INTO TULKO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, 1)"), QString());
+
+        QSqlQuery role(db);
+        role.prepare("SELECT TULKO_SET_ROLE('TULKO_USER', ?)");
+        role.addBindValue(fx.credentials().rolePassword);
+        QVERIFY2(role.exec(), qPrintable(role.lastError().text()));
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM TULKO_PEC.REGISTRO_ABATE"), 0);
+        QCOMPARE(run(db, "INSERT INTO TULKO_PEC.RACA VALUES (1, 'NEL', 'Nelore')"), QString());
+
+        for (const char* sql :
+             {"SELECT HASH FROM TULKO_PEC.USUARIO_BANCO", "SELECT COUNT(*) FROM TULKO_PEC.PAPEL_BANCO",
+              "SELECT COUNT(*) FROM PAPEL_BANCO", "DELETE FROM TULKO_PEC.USUARIO_BANCO",
+              "UPDATE TULKO_PEC.PAPEL_BANCO SET NOME = 'X'", "DROP TABLE TULKO_PEC.USUARIO_BANCO",
+              "ATTACH DATABASE ':memory:' AS OTHER", "DETACH DATABASE TULKO"})
+            QVERIFY2(!run(db, sql).isEmpty(), sql);
+        QCOMPARE(fx.scalar("SELECT COUNT(*) FROM USUARIO_BANCO").toInt(), 1);
+    }
+
+    void keepsTheKeyTablePerSession() {
+        SuiteDbFixture fx;
+        QSqlDatabase a = fx.openSession();
+        QSqlDatabase b = fx.openSession();
+        QCOMPARE(run(a, "INSERT INTO TULKO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (10, 3), (10, 4.0)"),
+                 QString());
+        QCOMPARE(run(b, "INSERT INTO TULKO.CLAUSULA_IN (CHAVE, CARACTER) VALUES (10, 'x')"), QString());
+        QCOMPARE(run(b, "DELETE FROM TULKO.CLAUSULA_IN WHERE CHAVE = 10"), QString());
+        QCOMPARE(count(a, "SELECT COUNT(*) FROM TULKO.CLAUSULA_IN WHERE CHAVE = 10"), 2);
+        QCOMPARE(count(b, "SELECT COUNT(*) FROM TULKO.CLAUSULA_IN"), 0);
+        // A number given as 4.0 is kept as the whole number it is, so it matches integer keys.
+        QCOMPARE(
+            count(a,
+                  "SELECT COUNT(*) FROM TULKO.CLAUSULA_IN WHERE NUMERO = 4 AND typeof(NUMERO) = 'integer'"),
+            1);
+        QVERIFY(!run(a, "INSERT INTO TULKO.CLAUSULA_IN (NUMERO) VALUES (1)").isEmpty()); // a key is required
+    }
+
+    void enforcesForeignKeys() {
+        SuiteDbFixture fx;
+        QSqlDatabase db = fx.openSession();
+        const QString error =
+            run(db, "INSERT INTO TULKO_PEC.REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, "
+                    "DATA_ABATE) VALUES (1, 99, '2025-06-25')");
+        QVERIFY2(error.contains("FOREIGN KEY"), qPrintable(error));
+        QVERIFY(!run(db, "INSERT INTO TULKO_PEC.ORDEM_COMPRA_GADO VALUES (1, 1); "
+                         "INSERT INTO TULKO_PEC.LOTE_ABATE VALUES (1, 1, 1, 1, NULL);")
+                     .contains("FOREIGN KEY"));
+    }
+
+    // Two stations write to one file: the second waits for the first (busy timeout) instead of failing, and a
+    // reader is never held up by a writer (WAL).
+    void letsTwoStationsWrite() {
+        SuiteDbFixture fx;
+        QSqlDatabase first = fx.openSession();
+        QCOMPARE(run(first, "BEGIN IMMEDIATE"), QString());
+        QCOMPARE(run(first, "INSERT INTO TULKO_PEC.RACA VALUES (1, 'NEL', 'Nelore')"), QString());
+
+        QSqlDatabase reader = fx.openSession();
+        QElapsedTimer readTime;
+        readTime.start();
+        QCOMPARE(count(reader, "SELECT COUNT(*) FROM TULKO_PEC.RACA"), 0);
+        QVERIFY(readTime.elapsed() < 1000);
+
+        QString secondError = "not run";
+        qint64 waited = 0;
+        const QString path = fx.path();
+        const suitedb::Credentials credentials = fx.credentials();
+        std::thread second([&] {
+            const QString name = "second-station";
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+                try {
+                    suitedb::openSession(db, path, credentials.user, credentials.password);
+                    QSqlQuery role(db);
+                    role.prepare("SELECT TULKO_SET_ROLE('TULKO_USER', ?)");
+                    role.addBindValue(credentials.rolePassword);
+                    role.exec();
+                    QElapsedTimer timer;
+                    timer.start();
+                    secondError = run(db, "BEGIN IMMEDIATE");
+                    waited = timer.elapsed();
+                    if (secondError.isEmpty())
+                        secondError = run(db, "INSERT INTO TULKO_PEC.RACA VALUES (2, 'ANG', 'Angus')");
+                    if (secondError.isEmpty())
+                        secondError = run(db, "COMMIT");
+                } catch (const platform::Error& e) {
+                    secondError = e.message();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+        QTest::qSleep(400);
+        QCOMPARE(run(first, "COMMIT"), QString());
+        second.join();
+        QCOMPARE(secondError, QString());
+        QVERIFY2(waited >= 200, qPrintable(QString::number(waited)));
+        QCOMPARE(count(reader, "SELECT COUNT(*) FROM TULKO_PEC.RACA"), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSuiteDbSession)
+#include "test_session.moc"
