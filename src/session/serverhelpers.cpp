@@ -5,6 +5,8 @@
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
 
+#include <utility>
+
 namespace session {
 
 namespace {
@@ -16,23 +18,28 @@ platform::Query openQuery(const platform::Statement& statement) {
     return query;
 }
 
-// The column of the key table that a value's type goes to; null when the type has none.
-const platform::Statement* insertFor(const QVariant& value) {
+// The statement for a value's type, and the value as that column takes it; no statement when the type has no
+// column. A null value has no type of its own here, whatever type the variant was made with.
+std::pair<const platform::Statement*, QVariant> insertFor(const QVariant& value) {
+    if (value.isNull())
+        return {nullptr, {}};
     switch (value.metaType().id()) {
     case QMetaType::Short:
     case QMetaType::Int:
+    case QMetaType::UChar:
+        return {&catalog::InsereClausulaInNumero, QVariant(value.toInt())};
     case QMetaType::Float:
     case QMetaType::Double:
-    case QMetaType::UChar:
-        return &catalog::InsereClausulaInNumero;
+        return {&catalog::InsereClausulaInNumero, QVariant(value.toDouble())};
     case QMetaType::QDate:
     case QMetaType::QDateTime:
-        return &catalog::InsereClausulaInData;
+        return {&catalog::InsereClausulaInData, value};
     case QMetaType::QString:
-    case QMetaType::QByteArray:
-        return &catalog::InsereClausulaInCaracter;
+        return {&catalog::InsereClausulaInCaracter, value};
+    case QMetaType::QByteArray: // text of the system's 8-bit code page, not binary data
+        return {&catalog::InsereClausulaInCaracter, QVariant(QString::fromLocal8Bit(value.toByteArray()))};
     default:
-        return nullptr;
+        return {nullptr, {}};
     }
 }
 
@@ -61,17 +68,12 @@ void LimpaClausulaIn(int chave) {
 }
 
 void InsereClausulaIn(int chave, const QVariant& valor) {
-    // A null value has no type of its own here, whatever type the variant was made with.
-    const platform::Statement* insert = valor.isNull() ? nullptr : insertFor(valor);
+    const auto [insert, dados] = insertFor(valor);
     if (!insert)
         throw platform::Error(QStringLiteral("Tipo de dado inválido!"));
     platform::Query query(sessionConnection());
     query.setStatement(*insert);
     query.setParam(QStringLiteral("CHAVE"), platform::ParamType::Integer, chave);
-    // A byte string is text of the system's 8-bit code page, not binary data.
-    const QVariant dados = valor.metaType().id() == QMetaType::QByteArray
-                               ? QVariant(QString::fromLocal8Bit(valor.toByteArray()))
-                               : valor;
     query.setParam(QStringLiteral("DADOS"), platform::ParamType::Variant, dados);
     query.execute();
 }

@@ -1,0 +1,81 @@
+#include "support/sessionfixture.h"
+#include "support/suitedbfixture.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The host program with the shared library, end to end: errors of the module reach the host, which prints
+// them and fails; a good run goes through every entry point.
+class TestHost : public QObject {
+    Q_OBJECT
+
+    struct Run {
+        int exitCode;
+        QString errors;
+    };
+
+    static Run runHost(const QStringList& arguments, const QString& password, const QString& settingsPath,
+                       const QString& temp) {
+        QProcess host;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("CRONOLOGIA_PASSWORD"), password);
+        environment.insert(QStringLiteral("CRONOLOGIA_CONFIG"), settingsPath);
+        environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        host.setProcessEnvironment(environment);
+        host.start(QStringLiteral(CRONOLOGIA_HOST), arguments);
+        if (!host.waitForFinished(120000)) {
+            host.kill();
+            host.waitForFinished();
+            return {-1, QStringLiteral("timed out")};
+        }
+        return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
+                QString::fromLocal8Bit(host.readAllStandardError())};
+    }
+
+private slots:
+    void hostRunsTheModule_data() {
+        QTest::addColumn<QStringList>("extra");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("wrong password") << QStringList() << false << true << 1 << "DBSyncXE: ORA-01017";
+        QTest::newRow("missing database file") << QStringList() << true << false << 1 << "DBSyncXE:";
+        QTest::newRow("modal, closed by the operator")
+            << QStringList{"--close-after", "300"} << true << true << 0 << "";
+        QTest::newRow("modeless, closed by the operator")
+            << QStringList{"--modeless", "--close-after", "300"} << true << true << 0 << "";
+    }
+    void hostRunsTheModule() {
+        QFETCH(QStringList, extra);
+        QFETCH(bool, rightPassword);
+        QFETCH(bool, fileExists);
+        QFETCH(int, exitCode);
+        QFETCH(QString, printed);
+        SuiteDbFixture db;
+        ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
+        QTemporaryDir temp;
+        const QString file = fileExists ? db.path() : db.folder() + QStringLiteral("/missing.db");
+        const QString password = rightPassword ? db.credentials().password : QStringLiteral("Wr0ng-Pa55");
+        const Run run = runHost(
+            QStringList{"--database", file, "--user", db.credentials().user, "--company", "2"} + extra,
+            password, settings.path(), temp.path());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(printed), qPrintable(run.errors));
+        if (exitCode == 0)
+            QVERIFY2(!run.errors.contains(QLatin1String("cronologia-host:")), qPrintable(run.errors));
+        QVERIFY(!run.errors.contains(password));
+    }
+
+    void hostRefusesABadCommandLine() {
+        const Run run = runHost(QStringList{"--database", "x"}, QStringLiteral("p"), QStringLiteral("/none"),
+                                QDir::tempPath());
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QLatin1String("--user")), qPrintable(run.errors));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHost)
+#include "test_host.moc"

@@ -1,0 +1,210 @@
+#include "module/entrypoints.h"
+#include "module/exports/exports.h"
+#include "module/modulestate.h"
+#include "platform/dialogs.h"
+#include "session/formatsettings.h"
+#include "session/globallibrary.h"
+#include "session/serverhelpers.h"
+#include "suitedb/routines.h"
+#include "support/sessionfixture.h"
+#include "support/suitedbfixture.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using hostmodule::F_ClassificacaoCronologia;
+
+// The module through its C entry points, as the host drives it, on a real suite database.
+class TestModule : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir temp_; // the work directory goes here, not to the shared /tmp
+    std::unique_ptr<SuiteDbFixture> db_;
+    std::unique_ptr<ModuleSettingsFile> settings_;
+
+    QByteArray connectionText(const QString& password, const QString& company = QStringLiteral("3")) const {
+        return QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
+            .arg(db_->path(), db_->credentials().user, password, company)
+            .toLocal8Bit();
+    }
+
+    void connectModule() {
+        DBSyncXE(0, 0, connectionText(db_->credentials().password).constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+    }
+
+    static QString lastError() { return QString::fromLocal8Bit(LibMensagemErro()); }
+
+    struct Opened {
+        bool window = false;    // a modal window was shown
+        QStringList warnings;   // message boxes shown
+        bool conclusive = true; // both clocks were read within one second of the wall clock
+    };
+
+    // Opens a modal station window, closing it as soon as it shows.
+    static Opened openModal() {
+        Opened result;
+        platform::ScriptedDialogs dialogs;
+        QObject context;
+        qint64 shownAt = 0;
+        QTimer::singleShot(0, &context, [&] {
+            if (F_ClassificacaoCronologia && F_ClassificacaoCronologia->isVisible()) {
+                result.window = true;
+                shownAt = QDateTime::currentSecsSinceEpoch();
+                F_ClassificacaoCronologia->close();
+            }
+        });
+        // Start early in a second, so that both clock readings fall in the same second.
+        while (QDateTime::currentDateTime().time().msec() > 200)
+            QTest::qSleep(5);
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        Ex_F_ClassificacaoCronologia(0, 1);
+        const qint64 after = result.window ? shownAt : QDateTime::currentSecsSinceEpoch();
+        result.conclusive = before == after;
+        for (const auto& shown : dialogs.messages)
+            result.warnings << shown.text;
+        return result;
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(temp_.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temp_.path()));
+    }
+
+    void init() {
+        db_ = std::make_unique<SuiteDbFixture>();
+        settings_ = std::make_unique<ModuleSettingsFile>(
+            ModuleSettingsFile::rolePasswordIni(db_->credentials().rolePassword));
+    }
+
+    void cleanup() {
+        LibExit();
+        hostmodule::resetReleasedModuleForTests();
+        settings_.reset();
+        db_.reset();
+    }
+
+    void startsAtTheFirstCallWithTheHostsApplication() {
+        QVERIFY(!session::Global_Library || !session::Global_Library->isOpen());
+        QApplication* app = qApp;
+        connectModule();
+        QCOMPARE(qApp, app);
+        QVERIFY(session::Global_Library);
+        QCOMPARE(session::FormatSettings::module().shortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QCOMPARE(session::GetEmpresa(), QVariant(3));
+        SetEmpresa(8.0);
+        QVERIFY(!LibMensagemErro());
+        QCOMPARE(session::GetEmpresa(), QVariant(8));
+        LibExit();
+        QVERIFY(!LibMensagemErro());
+        QVERIFY(!session::Global_Library);
+        QCOMPARE(qApp, app);
+    }
+
+    void connectionFailuresReachTheHost_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("wrong password") << "SERVER NAME=%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=nope"
+                                        << "ORA-01017";
+        QTest::newRow("blank before \"=\": no database name")
+            << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
+            << "";
+        QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1"
+                                           << "";
+    }
+    void connectionFailuresReachTheHost() {
+        QFETCH(QString, text);
+        QFETCH(QString, message);
+        DBSyncXE(0, 0, text.arg(db_->path()).toLocal8Bit().constData());
+        QVERIFY(LibMensagemErro());
+        QVERIFY2(lastError().contains(message), qPrintable(lastError()));
+        SetEmpresa(1);
+        QVERIFY2(lastError().contains(QLatin1String("DBSyncXE")), qPrintable(lastError()));
+    }
+
+    void wrongRolePasswordReachesTheHost() {
+        ModuleSettingsFile wrong(ModuleSettingsFile::rolePasswordIni(QStringLiteral("NOTTHEROLEPASSWORD1")));
+        DBSyncXE(0, 0, connectionText(db_->credentials().password).constData());
+        QVERIFY2(lastError().contains(QLatin1String("ORA-01979")), qPrintable(lastError()));
+        QVERIFY(!lastError().contains(QLatin1String("NOTTHEROLEPASSWORD1")));
+        QCOMPARE(session::GetEmpresa(), QVariant(0));
+        Ex_F_ClassificacaoCronologia(0, 0);
+        QVERIFY(LibMensagemErro());
+        QVERIFY(!F_ClassificacaoCronologia);
+    }
+
+    void callsOutOfOrderAreRefused() {
+        DBSyncXE(0, 0, nullptr);
+        QVERIFY2(lastError().contains(QLatin1String("nulo")), qPrintable(lastError()));
+        SetEmpresa(1);
+        QVERIFY(LibMensagemErro());
+        Ex_F_ClassificacaoCronologia(0, 1);
+        QVERIFY(LibMensagemErro());
+        QVERIFY(!F_ClassificacaoCronologia);
+        connectModule();
+        LibExit();
+        QVERIFY(!LibMensagemErro());
+        for (const auto& call : std::initializer_list<std::function<void()>>{
+                 [this] { DBSyncXE(0, 0, connectionText(db_->credentials().password).constData()); },
+                 [] { SetEmpresa(1); }, [] { Ex_F_ClassificacaoCronologia(0, 0); }, [] { LibExit(); }}) {
+            call();
+            QVERIFY2(lastError().contains(QLatin1String("LibExit")), qPrintable(lastError()));
+        }
+    }
+
+    // Modal: the clocks may differ by three hours exactly, not a second more, either way.
+    void modalChecksTheServerClock_data() {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("server 3 h ahead") << qint64(3 * 3600) << true;
+        QTest::newRow("server 3 h 1 s ahead") << qint64(3 * 3600 + 1) << false;
+        QTest::newRow("server 3 h behind") << qint64(-3 * 3600) << true;
+        QTest::newRow("server 3 h 1 s behind") << qint64(-3 * 3600 - 1) << false;
+        QTest::newRow("same clock") << qint64(0) << true;
+    }
+    void modalChecksTheServerClock() {
+        QFETCH(qint64, offset);
+        QFETCH(bool, opens);
+        suitedb::setServerClockOffset(db_->path(), offset);
+        connectModule();
+        Opened opened;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            opened = openModal();
+            QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+            if (opened.conclusive)
+                break;
+        }
+        QVERIFY(opened.conclusive);
+        QCOMPARE(opened.window, opens);
+        QCOMPARE(opened.warnings,
+                 opens ? QStringList() : QStringList{QString::fromUtf8(hostmodule::kClockWarning)});
+        QVERIFY(!F_ClassificacaoCronologia); // released in both cases
+    }
+
+    // Modeless: no clock comparison; each call gives a window of its own, kept until LibExit.
+    void modelessWindowsSkipTheClockCheck() {
+        suitedb::setServerClockOffset(db_->path(), 3 * 86400);
+        connectModule();
+        platform::ScriptedDialogs dialogs;
+        Ex_F_ClassificacaoCronologia(0, 0x100); // only the low byte counts: modeless
+        QVERIFY(!LibMensagemErro());
+        QPointer<QWidget> first = F_ClassificacaoCronologia.data();
+        Ex_F_ClassificacaoCronologia(0, 0);
+        QPointer<QWidget> second = F_ClassificacaoCronologia.data();
+        QVERIFY(first && second && first != second);
+        QVERIFY(first->isVisible() && second->isVisible());
+        QVERIFY(dialogs.messages.isEmpty());
+        first->close(); // closing one leaves the other
+        QTRY_VERIFY(!first);
+        QVERIFY(second && second->isVisible());
+        LibExit();
+        QVERIFY(!LibMensagemErro());
+        QVERIFY(!second);
+    }
+};
+
+QTEST_MAIN(TestModule)
+#include "test_module.moc"

@@ -1,0 +1,49 @@
+#include "module/exports/exports.h"
+#include "module/modulestate.h"
+#include "session/globallibrary.h"
+#include "support/sessionfixture.h"
+#include "support/suitedbfixture.h"
+
+#include <QApplication>
+#include <QTest>
+
+// A host without an application object: the module makes its own and releases it at LibExit. A host
+// whose application object has no widgets is refused.
+class TestModuleOwnApplication : public QObject {
+    Q_OBJECT
+
+private slots:
+    void makesAndReleasesItsOwnApplication() {
+        QVERIFY(!QCoreApplication::instance());
+        SetEmpresa(1); // any first call starts the module, even one that fails
+        QVERIFY(LibMensagemErro());
+        QVERIFY(qobject_cast<QApplication*>(QCoreApplication::instance()));
+        SuiteDbFixture db;
+        ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
+        const QByteArray text = QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3")
+                                    .arg(db.path(), db.credentials().user, db.credentials().password)
+                                    .toLocal8Bit();
+        DBSyncXE(0, 0, text.constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+        QVERIFY(session::Global_Library->connected());
+        LibExit();
+        QVERIFY(!LibMensagemErro());
+        QVERIFY(!QCoreApplication::instance());
+    }
+
+    void refusesAnApplicationWithoutWidgets() {
+        hostmodule::resetReleasedModuleForTests();
+        int argc = 1;
+        char name[] = "host";
+        char* argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        DBSyncXE(0, 0, "SERVER NAME=x");
+        QVERIFY(LibMensagemErro());
+        QVERIFY2(QString::fromLocal8Bit(LibMensagemErro()).contains(QLatin1String("QApplication")),
+                 LibMensagemErro());
+        QCOMPARE(QCoreApplication::instance(), &app);
+    }
+};
+
+QTEST_APPLESS_MAIN(TestModuleOwnApplication)
+#include "test_module_ownapp.moc"

@@ -1,0 +1,103 @@
+#include "platform/error.h"
+#include "session/modulesettings.h"
+#include "support/sessionfixture.h"
+
+#include <QTest>
+
+using session::ModuleSettings;
+
+// The module's settings file holds the role password: owner-only, and a password that can go into the
+// role statement's text.
+class TestModuleSettings : public QObject {
+    Q_OBJECT
+
+    static QString errorOf(const std::function<void()>& work) {
+        try {
+            work();
+        } catch (const platform::Error& e) {
+            return e.message();
+        }
+        return {};
+    }
+
+private slots:
+    void readsDriverAndPassword() {
+        ModuleSettingsFile file("[Database]\nDriver=QOCI\nRolePassword=ABC123XYZ\n");
+        QCOMPARE(ModuleSettings::defaultPath(), file.path());
+        const ModuleSettings settings = ModuleSettings::load();
+        QCOMPARE(settings.driver, QStringLiteral("QOCI"));
+        QCOMPARE(settings.rolePassword, QStringLiteral("ABC123XYZ"));
+    }
+
+    void driverDefaultsToTheEmbeddedDatabase() {
+        ModuleSettingsFile file("[Database]\nRolePassword=K7Q2M9X4B8N1V5C3Z6L0P2R8T4W7Y\n");
+        QCOMPARE(ModuleSettings::load().driver, QStringLiteral("QSQLITE"));
+    }
+
+    void defaultPathFollowsXdg() {
+        const QByteArray config = qgetenv("CRONOLOGIA_CONFIG");
+        const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+        qunsetenv("CRONOLOGIA_CONFIG");
+        qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+        const QString path = ModuleSettings::defaultPath();
+        qputenv("XDG_CONFIG_HOME", xdg);
+        if (!config.isEmpty())
+            qputenv("CRONOLOGIA_CONFIG", config);
+        QCOMPARE(path, QStringLiteral("/somewhere/config/plontari/cronologia.ini"));
+    }
+
+    // A file others can read or write is refused, whatever it holds.
+    void refusesFilesOpenToOthers_data() {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("group read") << 0640;
+        QTest::newRow("others read") << 0604;
+        QTest::newRow("group write") << 0620;
+        QTest::newRow("others write") << 0602;
+        QTest::newRow("all") << 0666;
+    }
+    void refusesFilesOpenToOthers() {
+        QFETCH(int, mode);
+        ModuleSettingsFile file(ModuleSettingsFile::rolePasswordIni(QStringLiteral("SECRET1")), mode);
+        const QString message = errorOf([] { ModuleSettings::load(); });
+        QVERIFY2(message.contains(QLatin1String("chmod 600")), qPrintable(message));
+        QVERIFY(!message.contains(QLatin1String("SECRET1")));
+    }
+
+    // The password enters the role statement's text: only capital letters and digits, and an error that
+    // never repeats it.
+    void refusesPasswordsThatCouldChangeTheStatement_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("secret");
+        QTest::newRow("lower case") << QByteArray("RolePassword=abcDEF1") << "abcDEF1";
+        QTest::newRow("quote") << QByteArray("RolePassword=\"ABC') OR ('1\"") << "ABC'";
+        QTest::newRow("statement") << QByteArray("RolePassword=\"ABC; DROP ROLE X\"") << "DROP";
+        QTest::newRow("blank inside") << QByteArray("RolePassword=ABC DEF") << "ABC DEF";
+        QTest::newRow("comma") << QByteArray("RolePassword=ABC,DEF") << "ABC";
+        QTest::newRow("accented capital") << QByteArray("RolePassword=ABCÇ1") << "ABCÇ1";
+        QTest::newRow("empty") << QByteArray("RolePassword=") << "";
+        QTest::newRow("missing") << QByteArray("Driver=QSQLITE") << "";
+    }
+    void refusesPasswordsThatCouldChangeTheStatement() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, secret);
+        ModuleSettingsFile file("[Database]\n" + line + "\n");
+        const QString message = errorOf([] { ModuleSettings::load(); });
+        QVERIFY2(message.contains(QLatin1String("RolePassword")) || message.contains(QLatin1String("senha")),
+                 qPrintable(message));
+        if (!secret.isEmpty())
+            QVERIFY2(!message.contains(secret), qPrintable(message));
+    }
+
+    void refusesUnknownDriversAndMissingFiles() {
+        {
+            ModuleSettingsFile file("[Database]\nDriver=QMYSQL\nRolePassword=ABC\n");
+            QVERIFY(errorOf([] { ModuleSettings::load(); }).contains(QLatin1String("QMYSQL")));
+        }
+        ModuleSettingsFile file("");
+        QFile::remove(file.path());
+        QVERIFY(errorOf([] { ModuleSettings::load(); }).contains(file.path()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModuleSettings)
+#include "test_modulesettings.moc"

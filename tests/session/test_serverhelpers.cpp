@@ -1,0 +1,232 @@
+#include "platform/error.h"
+#include "platform/query.h"
+#include "session/globallibrary.h"
+#include "session/serverhelpers.h"
+#include "suitedb/routines.h"
+#include "support/sessionfixture.h"
+#include "support/suitedbfixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace session;
+
+Q_DECLARE_METATYPE(QVariant)
+
+// The server helper routines and the work directory.
+class TestServerHelpers : public QObject {
+    Q_OBJECT
+
+    // The rows of a key in the current session's key table, as "NUMERO|DATA|CARACTER" texts.
+    static QStringList keyRows(int key) {
+        platform::Query q(sessionConnection());
+        q.setSql(QStringLiteral("SELECT NUMERO, DATA, CARACTER FROM TULKO.CLAUSULA_IN WHERE CHAVE = :K "
+                                "ORDER BY ROWID"));
+        q.setParam(QStringLiteral("K"), platform::ParamType::Integer, key);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next())
+            rows << QStringList{q.asString(QStringLiteral("NUMERO")), q.asString(QStringLiteral("DATA")),
+                                q.asString(QStringLiteral("CARACTER"))}
+                        .join(u'|');
+        return rows;
+    }
+
+    static mode_t modeOf(const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
+    }
+
+    // Runs work with the variables set, then puts them back as they were.
+    static QString withEnvironment(const QList<std::pair<const char*, QString>>& variables,
+                                   const std::function<QString()>& work) {
+        QList<std::optional<QByteArray>> kept;
+        for (const auto& [name, value] : variables) {
+            kept << (qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
+            qputenv(name, QFile::encodeName(value));
+        }
+        const QString result = work();
+        for (qsizetype i = 0; i < variables.size(); ++i) {
+            if (kept[i])
+                qputenv(variables[i].first, *kept[i]);
+            else
+                qunsetenv(variables[i].first);
+        }
+        return result;
+    }
+
+private slots:
+    void readsUserAndCompany() {
+        SuiteDbFixture db;
+        SessionFixture s(db, QStringLiteral("4"));
+        QVERIFY_THROWS_EXCEPTION(platform::Error, GetUsuario()); // not connected yet
+        s.connect();
+        QCOMPARE(GetUsuario(), QStringLiteral("ESTACAO"));
+        QCOMPARE(GetEmpresa(), QVariant(4));
+    }
+
+    void withoutSessionIsAClearError() {
+        TGlobal_Library* kept = Global_Library;
+        Global_Library = nullptr;
+        QVERIFY_THROWS_EXCEPTION(platform::Error, GetDataServidor());
+        Global_Library = kept;
+    }
+
+    // The server clock comes with its time of day, set apart from the local clock.
+    void serverClockKeepsTheTimeOfDay() {
+        SuiteDbFixture db;
+        const qint64 offset = -(2 * 86400 + 5 * 3600 + 17 * 60 + 23);
+        suitedb::setServerClockOffset(db.path(), offset);
+        SessionFixture s(db);
+        s.connect();
+        const QDateTime before = QDateTime::currentDateTime().addSecs(offset - 1);
+        const QDateTime server = GetDataServidor();
+        const QDateTime after = QDateTime::currentDateTime().addSecs(offset + 1);
+        QVERIFY2(server >= before && server <= after, qPrintable(server.toString(Qt::ISODate)));
+        QCOMPARE(server.time().msec(), 0);
+    }
+
+    void insertsByValueType_data() {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("row"); // empty: refused
+        QTest::newRow("double") << QVariant(2.5) << "2.5||";
+        QTest::newRow("whole double") << QVariant(3.0) << "3||";
+        QTest::newRow("float") << QVariant(1.5f) << "1.5||";
+        QTest::newRow("int") << QVariant(7) << "7||";
+        QTest::newRow("short") << QVariant::fromValue<short>(-4) << "-4||";
+        QTest::newRow("unsigned 8-bit") << QVariant::fromValue<uchar>(200) << "200||";
+        QTest::newRow("date") << QVariant(QDate(2025, 6, 25)) << "|2025-06-25|";
+        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2025, 6, 25), QTime(10, 11, 12)))
+                                   << "|2025-06-25 10:11:12|";
+        QTest::newRow("text of digits") << QVariant(QStringLiteral("0042")) << "||0042";
+        QTest::newRow("accented text") << QVariant(QStringLiteral("Novilha ção")) << "||Novilha ção";
+        QTest::newRow("byte string") << QVariant(QByteArray("NOVILHO")) << "||NOVILHO";
+        QTest::newRow("invalid") << QVariant() << "";
+        QTest::newRow("null int") << QVariant(QMetaType(QMetaType::Int)) << "";
+        QTest::newRow("bool") << QVariant(true) << "";
+        QTest::newRow("64-bit") << QVariant(qint64(5)) << "";
+        QTest::newRow("unsigned 64-bit") << QVariant(quint64(5)) << "";
+        QTest::newRow("unsigned 32-bit") << QVariant(5u) << "";
+        QTest::newRow("unsigned 16-bit") << QVariant::fromValue<ushort>(5) << "";
+        QTest::newRow("signed 8-bit") << QVariant::fromValue<signed char>(5) << "";
+        QTest::newRow("char") << QVariant::fromValue<char>('5') << "";
+        QTest::newRow("list") << QVariant(QVariantList{1}) << "";
+        QTest::newRow("time") << QVariant(QTime(10, 0)) << "";
+    }
+    void insertsByValueType() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, row);
+        SuiteDbFixture db;
+        SessionFixture s(db);
+        s.connect();
+        if (row.isEmpty()) {
+            try {
+                InsereClausulaIn(10, value);
+                QFAIL("the value was inserted");
+            } catch (const platform::Error& e) {
+                QCOMPARE(e.message(), QStringLiteral("Tipo de dado inválido!"));
+            }
+            QCOMPARE(keyRows(10), QStringList());
+        } else {
+            InsereClausulaIn(10, value);
+            QCOMPARE(keyRows(10), QStringList{row});
+        }
+    }
+
+    // Clearing a key takes all its rows, whatever their column, and only that key's.
+    void clearThenRefillAKey() {
+        SuiteDbFixture db;
+        SessionFixture s(db);
+        s.connect();
+        InsereClausulaIn(10, 1);
+        InsereClausulaIn(10, QStringLiteral("A"));
+        InsereClausulaIn(10, QDate(2025, 1, 2));
+        InsereClausulaIn(11, 9);
+        LimpaClausulaIn(10);
+        QCOMPARE(keyRows(10), QStringList());
+        InsereClausulaIn(10, 5);
+        InsereClausulaIn(10, 6);
+        InsereClausulaIn(10, 7);
+        QCOMPARE(keyRows(10), (QStringList{"5||", "6||", "7||"}));
+        QCOMPARE(keyRows(11), QStringList{"9||"});
+    }
+
+    // Two stations on one database: neither sees nor clears the other's key rows.
+    void keyTableIsPrivateToTheSession() {
+        SuiteDbFixture db;
+        SessionFixture first(db);
+        first.connect();
+        SessionFixture second(db);
+        second.connect();
+        first.install();
+        InsereClausulaIn(10, 1);
+        second.install();
+        QCOMPARE(keyRows(10), QStringList());
+        InsereClausulaIn(10, 2);
+        LimpaClausulaIn(10);
+        first.install();
+        QCOMPARE(keyRows(10), QStringList{"1||"});
+        second.install();
+    }
+
+    void workDirectory_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("usesTemp");
+        QTest::newRow("new folder") << "new" << true;
+        QTest::newRow("own folder open to others is tightened") << "open" << true;
+        QTest::newRow("folder of another user") << "foreign" << false;
+        QTest::newRow("link in its place") << "link" << false;
+        QTest::newRow("file in its place") << "file" << false;
+        QTest::newRow("no temporary folder") << "missing" << false;
+        QTest::newRow("temporary folder path too long") << "long" << false;
+    }
+    void workDirectory() {
+        QFETCH(QString, situation);
+        QFETCH(bool, usesTemp);
+        QTemporaryDir root;
+        QString temp = root.filePath(QStringLiteral("tmp"));
+        QDir().mkpath(temp);
+        const QString work = temp + QStringLiteral("/PLONTARI");
+        const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
+        QDir().mkpath(elsewhere);
+        if (situation == QLatin1String("open")) {
+            QDir().mkpath(work);
+            QFile::setPermissions(work, QFileDevice::Permissions(0x7777));
+        } else if (situation == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("needs to give a folder to another user");
+            QDir().mkpath(work);
+            QVERIFY(::chown(QFile::encodeName(work).constData(), 65534, 65534) == 0);
+        } else if (situation == QLatin1String("link")) {
+            QVERIFY(QFile::link(elsewhere, work));
+        } else if (situation == QLatin1String("file")) {
+            QFile file(work);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (situation == QLatin1String("missing")) {
+            temp = root.filePath(QStringLiteral("none"));
+        } else if (situation == QLatin1String("long")) {
+            temp = root.filePath(QString(130, u'x') + u'/' + QString(130, u'y'));
+            QVERIFY(QDir().mkpath(temp));
+        }
+        const QString path =
+            withEnvironment({{"TMPDIR", temp}, {"XDG_CACHE_HOME", root.filePath(QStringLiteral("cache"))}},
+                            [] { return DiretorioTrabalho(); });
+
+        const QString expected =
+            usesTemp ? temp + QStringLiteral("/PLONTARI/") : root.filePath(QStringLiteral("cache/TULKO/"));
+        QCOMPARE(path, expected);
+        QVERIFY(QFileInfo(path).isDir());
+        QCOMPARE(modeOf(path) & 0777, mode_t(0700));
+        QCOMPARE(QFileInfo(path).ownerId(), uint(::geteuid()));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestServerHelpers)
+#include "test_serverhelpers.moc"

@@ -1,0 +1,92 @@
+#include "demo.h"
+
+#include "modulelibrary.h"
+#include "platform/error.h"
+#include "suitedb/demo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSettings>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDatabaseFile = QStringLiteral("cronologia.db");
+const QString kSettingsFile = QStringLiteral("cronologia.ini");
+const QString kCredentialsFile = QStringLiteral("credentials");
+constexpr qint64 kDemoCompany = 1;
+constexpr int kRolePasswordLength = 29; // as the suite issues them
+
+QString randomText(int length) {
+    static const QString alphabet = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    QString text;
+    for (int i = 0; i < length; ++i)
+        text += alphabet.at(static_cast<qsizetype>(
+            QRandomGenerator::system()->bounded(static_cast<quint32>(alphabet.size()))));
+    return text;
+}
+
+// A new file that only its owner can read and write; an existing one (or a link) is refused.
+void writeOwnerOnly(const QString& path, const QByteArray& content) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw HostError(
+            QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool written =
+        ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size();
+    ::close(fd);
+    if (!written)
+        throw HostError(QStringLiteral("cannot write %1").arg(path));
+}
+
+void makeDemo(const QDir& dir) {
+    if (!QFileInfo::exists(dir.path()) && ::mkdir(QFile::encodeName(dir.path()).constData(), S_IRWXU) != 0)
+        throw HostError(QStringLiteral("cannot create the folder %1").arg(dir.path()));
+    const suitedb::Credentials credentials{QStringLiteral("OPERADOR"), randomText(24),
+                                           randomText(kRolePasswordLength)};
+    try {
+        suitedb::DemoOptions demo;
+        demo.credentials = credentials;
+        demo.company = kDemoCompany;
+        suitedb::generateDemo(dir.filePath(kDatabaseFile), demo);
+    } catch (const platform::Error& e) {
+        throw HostError(QStringLiteral("cannot make the demo database: %1").arg(e.message()));
+    }
+    writeOwnerOnly(dir.filePath(kSettingsFile),
+                   QStringLiteral("[Database]\nDriver=QSQLITE\nRolePassword=%1\n")
+                       .arg(credentials.rolePassword)
+                       .toUtf8());
+    writeOwnerOnly(dir.filePath(kCredentialsFile), QStringLiteral("[Demo]\nUser=%1\nPassword=%2\n")
+                                                       .arg(credentials.user, credentials.password)
+                                                       .toUtf8());
+}
+
+} // namespace
+
+void prepareDemo(const QString& folder, HostOptions& options) {
+    const QDir dir(QDir(folder).absolutePath());
+    const bool database = QFileInfo::exists(dir.filePath(kDatabaseFile));
+    const bool settings = QFileInfo::exists(dir.filePath(kSettingsFile));
+    const bool credentials = QFileInfo::exists(dir.filePath(kCredentialsFile));
+    if (!database && !settings && !credentials)
+        makeDemo(dir);
+    else if (!database || !settings || !credentials)
+        throw HostError(
+            QStringLiteral("the demo folder %1 is incomplete; remove it to make a new one").arg(dir.path()));
+
+    const QSettings login(dir.filePath(kCredentialsFile), QSettings::IniFormat);
+    options.database = dir.filePath(kDatabaseFile);
+    options.user = login.value(QStringLiteral("Demo/User")).toString();
+    options.password = login.value(QStringLiteral("Demo/Password")).toString();
+    if (!options.companyGiven)
+        options.company = kDemoCompany;
+    qputenv("CRONOLOGIA_CONFIG", QFile::encodeName(dir.filePath(kSettingsFile)));
+}

@@ -1,0 +1,104 @@
+#include "hostoptions.h"
+
+#include "modulelibrary.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// Next to the host, or where the build tree puts the module.
+QString defaultModulePath() {
+    const QString here = QCoreApplication::applicationDirPath();
+    const QString besides = here + QStringLiteral("/") + QStringLiteral(CRONOLOGIA_MODULE_FILE);
+    if (QFileInfo::exists(besides))
+        return besides;
+    return QDir::cleanPath(here + QStringLiteral("/../../src/module/") +
+                           QStringLiteral(CRONOLOGIA_MODULE_FILE));
+}
+
+} // namespace
+
+HostOptions parseHostOptions(const QStringList& arguments) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Loads the chronology classification module and opens its station the way the suite's host does:\n"
+        "DBSyncXE, SetEmpresa, Ex_F_ClassificacaoCronologia, LibExit.\n"
+        "The database password is read from the environment variable CRONOLOGIA_PASSWORD.\n"
+        "The module reads its driver and role password from its settings file ($CRONOLOGIA_CONFIG, else\n"
+        "~/.config/plontari/cronologia.ini)."));
+    parser.addHelpOption();
+    const QCommandLineOption database(
+        QStringLiteral("database"),
+        QStringLiteral("Suite database: file of the embedded database, or Oracle "
+                       "server name."),
+        QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Database user."),
+                                  QStringLiteral("name"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code (default 1)."),
+                                     QStringLiteral("code"));
+    const QCommandLineOption modeless(QStringLiteral("modeless"),
+                                      QStringLiteral("Open the station modeless."));
+    const QCommandLineOption module(QStringLiteral("module"), QStringLiteral("Path of libcronologia.so."),
+                                    QStringLiteral("path"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Use the demo database in ./demo (made when missing)."));
+    const QCommandLineOption closeAfter(
+        QStringLiteral("close-after"),
+        QStringLiteral("Close the station windows after this many milliseconds "
+                       "(unattended runs)."),
+        QStringLiteral("ms"));
+    parser.addOptions({database, user, company, modeless, module, demo, closeAfter});
+    if (!parser.parse(arguments))
+        throw HostError(parser.errorText());
+    if (parser.isSet(QStringLiteral("help")))
+        parser.showHelp(0);
+    if (!parser.positionalArguments().isEmpty())
+        throw HostError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
+
+    HostOptions options;
+    options.modulePath = parser.isSet(module) ? parser.value(module) : defaultModulePath();
+    options.database = parser.value(database);
+    options.user = parser.value(user);
+    options.password = qEnvironmentVariable("CRONOLOGIA_PASSWORD");
+    options.modal = !parser.isSet(modeless);
+    options.demo = parser.isSet(demo);
+    if (parser.isSet(company)) {
+        bool ok = false;
+        options.company = parser.value(company).toLongLong(&ok);
+        if (!ok)
+            throw HostError(QStringLiteral("--company takes a whole number"));
+        options.companyGiven = true;
+    }
+    if (parser.isSet(closeAfter)) {
+        bool ok = false;
+        options.closeAfterMs = parser.value(closeAfter).toInt(&ok);
+        if (!ok || options.closeAfterMs < 0)
+            throw HostError(QStringLiteral("--close-after takes a number of milliseconds"));
+    }
+    if (!options.demo) {
+        if (options.database.isEmpty() || options.user.isEmpty())
+            throw HostError(QStringLiteral("give --database and --user (or --demo); see --help"));
+        if (!qEnvironmentVariableIsSet("CRONOLOGIA_PASSWORD"))
+            throw HostError(
+                QStringLiteral("set the database password in the environment variable CRONOLOGIA_PASSWORD"));
+    }
+    return options;
+}
+
+QByteArray connectionText(const HostOptions& options) {
+    const QList<std::pair<QString, QString>> lines{
+        {QStringLiteral("SERVER NAME"), options.database},
+        {QStringLiteral("USER NAME"), options.user},
+        {QStringLiteral("PASSWORD"), options.password},
+        {QStringLiteral("DEFAULT COMPANY"), QString::number(options.company)}};
+    QString text;
+    for (const auto& [name, value] : lines) {
+        if (value.contains(u'\r') || value.contains(u'\n'))
+            throw HostError(QStringLiteral("the %1 must not hold a line break").arg(name.toLower()));
+        text += name + u'=' + value + QStringLiteral("\r\n");
+    }
+    return text.toLocal8Bit();
+}
