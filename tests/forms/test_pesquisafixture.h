@@ -3,7 +3,7 @@
 // What the search dialogs' tests share: a small database of people per test, and a way to drive a
 // modal dialog once it is shown and active.
 
-#include "platform/query.h"
+#include "support/suitedbfixture.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>
@@ -19,40 +19,34 @@
 
 namespace pesquisatest {
 
-// A fresh in-memory database with LIKE case-sensitive (as the suite's sessions have it). Removed with
-// the object.
+// A small table of people, built afresh for each test in a suite database shared by the test program
+// (making one costs a password hash), and reached through a session as the module's connection is: LIKE
+// case-sensitive, UPPER and LOWER converting every letter.
 class PeopleDatabase {
 public:
-    PeopleDatabase() : name_(QUuid::createUuid().toString()) {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(QStringLiteral(":memory:"));
-        if (!db.open())
-            qFatal("cannot open the test database");
-        run(QStringLiteral("PRAGMA case_sensitive_like = ON"));
-        run(QStringLiteral("CREATE TABLE PESSOA (ID INTEGER, NOME TEXT, CIDADE TEXT, ATIVO INTEGER)"));
+    PeopleDatabase() {
         run(QStringLiteral(
-            "INSERT INTO PESSOA VALUES "
+            "DROP TABLE IF EXISTS TULKO_PEC.PESSOA;"
+            "CREATE TABLE TULKO_PEC.PESSOA (ID INTEGER, NOME TEXT, CIDADE TEXT, ATIVO INTEGER);"
+            "INSERT INTO TULKO_PEC.PESSOA VALUES "
             "(1, 'Silva', 'Curitiba', 1), (2, 'Souza', 'Londrina', 1), "
             "(3, 'José da Silva', 'São Paulo', 0), (4, 'D''Ávila', 'Maringá', 1), "
             "(5, '100% Boi', NULL, 1), (6, 'Boi_Gordo', 'Cascavel', 0), (7, NULL, 'ÉVORA', 1)"));
     }
-    ~PeopleDatabase() {
-        QSqlDatabase::database(name_, false).close();
-        QSqlDatabase::removeDatabase(name_);
-    }
-    PeopleDatabase(const PeopleDatabase&) = delete;
-    PeopleDatabase& operator=(const PeopleDatabase&) = delete;
 
-    QSqlDatabase connection() const { return QSqlDatabase::database(name_, false); }
-
-    void run(const QString& sql) const {
-        platform::Query q(connection());
-        q.setSql(sql);
-        q.execute();
+    QSqlDatabase connection() const {
+        static const QSqlDatabase session = suite().openSession();
+        return session;
     }
+
+    // Runs statements beside the session (to change the database under an open dialog).
+    void run(const QString& sql) const { suite().exec(sql); }
 
 private:
-    QString name_;
+    static SuiteDbFixture& suite() {
+        static SuiteDbFixture fixture;
+        return fixture;
+    }
 };
 
 // Closes the dialog after a while if it is still open, so that a failing test cannot hang.

@@ -18,7 +18,7 @@ using namespace pesquisatest;
 
 namespace {
 
-const QString people = QStringLiteral("SELECT ID, NOME, CIDADE FROM PESSOA");
+const QString people = QStringLiteral("SELECT ID, NOME, CIDADE FROM TULKO_PEC.PESSOA");
 constexpr int contendo = 3;
 
 int operatorPosition(const QString& operador) {
@@ -41,37 +41,46 @@ private slots:
     // Each operator and letter-case rule on NOME; one row found closes the window with it, more stay
     // listed with the first one current.
     void search_data() {
+        QTest::addColumn<int>("field");
         QTest::addColumn<QString>("operador");
         QTest::addColumn<QString>("rule");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("ids");
         const QString upper = QStringLiteral("RadioMaiuscula");
-        QTest::newRow("contendo") << "Contendo" << upper << "silva" << QStringList{"1", "3"};
-        QTest::newRow("iniciado") << "Iniciado" << upper << "s" << QStringList{"1", "2"};
-        QTest::newRow("finalizado") << "Finalizado" << upper << "SILVA" << QStringList{"1", "3"};
-        QTest::newRow("= one row closes") << "=" << upper << "silva" << QStringList{"1"};
-        QTest::newRow("<") << "<" << upper << "c" << QStringList{"5", "6"};
-        QTest::newRow("<=") << "<=" << upper << "boi_gordo" << QStringList{"5", "6"};
-        QTest::newRow("> none") << ">" << upper << "souza" << QStringList{};
-        QTest::newRow(">=") << ">=" << upper << "souza" << QStringList{"2"};
-        QTest::newRow("<>") << "<>" << upper << "silva" << QStringList{"2", "3", "4", "5", "6"};
-        QTest::newRow("minúsculas") << "Contendo"
+        QTest::newRow("contendo") << 2 << "Contendo" << upper << "silva" << QStringList{"1", "3"};
+        QTest::newRow("iniciado") << 2 << "Iniciado" << upper << "s" << QStringList{"1", "2"};
+        QTest::newRow("finalizado") << 2 << "Finalizado" << upper << "SILVA" << QStringList{"1", "3"};
+        QTest::newRow("= one row closes") << 2 << "=" << upper << "silva" << QStringList{"1"};
+        QTest::newRow("<") << 2 << "<" << upper << "c" << QStringList{"5", "6"};
+        QTest::newRow("<=") << 2 << "<=" << upper << "boi_gordo" << QStringList{"5", "6"};
+        QTest::newRow("> none") << 2 << ">" << upper << "souza" << QStringList{};
+        QTest::newRow(">=") << 2 << ">=" << upper << "souza" << QStringList{"2"};
+        QTest::newRow("<>") << 2 << "<>" << upper << "silva" << QStringList{"2", "3", "4", "5", "6"};
+        QTest::newRow("minúsculas") << 2 << "Contendo"
                                     << "RadioMinuscula"
                                     << "SILVA" << QStringList{"1", "3"};
-        QTest::newRow("idêntico, other case") << "Contendo"
+        QTest::newRow("idêntico, other case") << 2 << "Contendo"
                                               << "RadioIdentico"
                                               << "silva" << QStringList{};
-        QTest::newRow("idêntico") << "Contendo"
+        QTest::newRow("idêntico") << 2 << "Contendo"
                                   << "RadioIdentico"
                                   << "Silva" << QStringList{"1", "3"};
-        QTest::newRow("quote literal") << "Contendo" << upper << "d'á" << QStringList{"4"};
-        QTest::newRow("percent literal") << "Contendo" << upper << "%" << QStringList{"5"};
-        QTest::newRow("underscore literal") << "Contendo" << upper << "_" << QStringList{"6"};
+        QTest::newRow("quote literal") << 2 << "Contendo" << upper << "d'á" << QStringList{"4"};
+        QTest::newRow("percent literal") << 2 << "Contendo" << upper << "%" << QStringList{"5"};
+        QTest::newRow("underscore literal") << 2 << "Contendo" << upper << "_" << QStringList{"6"};
         QTest::newRow("empty text drops nulls")
-            << "Contendo" << upper << "" << QStringList{"1", "2", "3", "4", "5", "6"};
-        QTest::newRow("text cannot change the statement") << "=" << upper << "x' OR '1'='1" << QStringList{};
+            << 2 << "Contendo" << upper << "" << QStringList{"1", "2", "3", "4", "5", "6"};
+        QTest::newRow("text cannot change the statement")
+            << 2 << "=" << upper << "x' OR '1'='1" << QStringList{};
+        // Every letter changes case, accented ones included.
+        QTest::newRow("accented, upper") << 3 << "Contendo" << upper << "são" << QStringList{"3"};
+        QTest::newRow("accented, lower") << 3 << "Contendo"
+                                         << "RadioMinuscula"
+                                         << "évora" << QStringList{"7"};
+        QTest::newRow("accented, name") << 2 << "Iniciado" << upper << "josé" << QStringList{"3"};
     }
     void search() {
+        QFETCH(int, field);
         QFETCH(QString, operador);
         QFETCH(QString, rule);
         QFETCH(QString, text);
@@ -96,7 +105,7 @@ private slots:
             QCOMPARE(QApplication::focusWidget(), grid);
             QTest::keyClick(grid, Qt::Key_Escape);
         });
-        const QVariant result = dialog.Open(people, 1, 2, operatorPosition(operador), pgWordSearch, {});
+        const QVariant result = dialog.Open(people, 1, field, operatorPosition(operador), pgWordSearch, {});
         QCOMPARE(stayedOpen, ids.size() != 1);
         if (ids.size() == 1) {
             QCOMPARE(result.toString(), ids.first());
@@ -161,8 +170,8 @@ private slots:
             QTest::keyClick(words, Qt::Key_Return);
         });
         const QVariant result =
-            dialog.Open(QStringLiteral("SELECT ID, ROWID, NOME, CIDADE FROM PESSOA WHERE ID > 1"), 2, 4,
-                        operatorPosition("="), pgWordSearch, {});
+            dialog.Open(QStringLiteral("SELECT ID, ROWID, NOME, CIDADE FROM TULKO_PEC.PESSOA WHERE ID > 1"),
+                        2, 4, operatorPosition("="), pgWordSearch, {});
         QCOMPARE(offered, (QStringList{"ID", "NOME", "CIDADE"}));
         QCOMPARE(titles, (QStringList{"ID", "NOME", "CIDADE"}));
         QCOMPARE(chosen, QStringLiteral("CIDADE"));
@@ -176,8 +185,8 @@ private slots:
         QTest::addColumn<int>("defaultOperator");
         QTest::addColumn<QString>("message");
         QTest::newRow("field 0") << people << 0 << contendo << "Escolha o campo da pesquisa!";
-        QTest::newRow("field on ROWID")
-            << "SELECT ROWID, ID, NOME FROM PESSOA" << 1 << contendo << "Escolha o campo da pesquisa!";
+        QTest::newRow("field on ROWID") << "SELECT ROWID, ID, NOME FROM TULKO_PEC.PESSOA" << 1 << contendo
+                                        << "Escolha o campo da pesquisa!";
         QTest::newRow("operator 0") << people << 2 << 0 << "Escolha o operador da pesquisa!";
     }
     void noChoiceGivesClearError() {
@@ -299,7 +308,7 @@ private slots:
         bool stayedOpen = false;
         bool cursorRestored = false;
         whenShown(dialog, [&] {
-            db.run(QStringLiteral("DROP TABLE PESSOA"));
+            db.run(QStringLiteral("DROP TABLE TULKO_PEC.PESSOA"));
             auto* words = part<QLineEdit>(dialog, "Word_Search");
             QTest::keyClick(words, Qt::Key_Return);
             rowsAfter = part<QTableView>(dialog, "DBGrid1")->model()->rowCount();

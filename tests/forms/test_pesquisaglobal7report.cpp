@@ -17,7 +17,7 @@ using namespace pesquisatest;
 namespace {
 
 // SEL first, the flag last: the layout callers give for multi-selection.
-const QString marked = QStringLiteral("SELECT 0 AS SEL, ID, NOME, CIDADE, ATIVO FROM PESSOA");
+const QString marked = QStringLiteral("SELECT 0 AS SEL, ID, NOME, CIDADE, ATIVO FROM TULKO_PEC.PESSOA");
 const QString neitherBox = QStringLiteral("Informe uma das situações, \"Ativo\" ou \"Inativo\" !");
 
 bool isReset(const TParametrosPesquisa& p) {
@@ -137,7 +137,8 @@ private slots:
         PeopleDatabase db;
         platform::ScriptedDialogs boxes;
         TF_PesquisaGlobal7Report dialog(db.connection());
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM PESSOA WHERE ID <= 5");
+        dialog.parametrosPesquisa.Sql =
+            QStringLiteral("SELECT ID, NOME, ATIVO FROM TULKO_PEC.PESSOA WHERE ID <= 5");
         QStringList atShow, both, inactive, neither;
         bool stayedOpen = false;
         whenShown(dialog, [&] {
@@ -263,7 +264,7 @@ private slots:
         PeopleDatabase db;
         TF_PesquisaGlobal7Report dialog(db.connection());
         dialog.ResultField = 1;
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM PESSOA");
+        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM TULKO_PEC.PESSOA");
         QStringList firstTitles, secondTitles;
         whenShown(dialog, [&] {
             firstTitles = shownTitles(grid(dialog));
@@ -275,7 +276,7 @@ private slots:
 
         useMarked(dialog,
                   QStringLiteral("SELECT 0 AS SEL, ID, NOME, CIDADE, ID * 2 AS DOBRO, ID * 3 AS TRIPLO, "
-                                 "1 AS C6, 2 AS C7, 3 AS C8, 4 AS C9 FROM PESSOA"));
+                                 "1 AS C6, 2 AS C7, 3 AS C8, 4 AS C9 FROM TULKO_PEC.PESSOA"));
         whenShown(dialog, [&] {
             secondTitles = shownTitles(grid(dialog));
             dialog.reject();
@@ -284,7 +285,7 @@ private slots:
         QCOMPARE(secondTitles,
                  (QStringList{"", "ID", "NOME", "CIDADE", "DOBRO", "TRIPLO", "C6", "C7", "C8", "C9"}));
 
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM PESSOA WHERE ID > 99");
+        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME FROM TULKO_PEC.PESSOA WHERE ID > 99");
         whenShown(dialog, [&] { QTest::mouseClick(part<QPushButton>(dialog, "B_OK"), Qt::LeftButton); });
         QCOMPARE(dialog.Open(), std::optional<QStringList>(QStringList{QString()}));
     }
@@ -294,7 +295,8 @@ private slots:
     void flagColumnFoundInTheStatement() {
         PeopleDatabase db;
         TF_PesquisaGlobal7Report dialog(db.connection());
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT * FROM PESSOA WHERE CIDADE <> 'INATIVO'");
+        dialog.parametrosPesquisa.Sql =
+            QStringLiteral("SELECT * FROM TULKO_PEC.PESSOA WHERE CIDADE <> 'INATIVO'");
         QStringList offered, listed;
         bool flagRow = false;
         whenShown(dialog, [&] {
@@ -310,7 +312,8 @@ private slots:
         QCOMPARE(offered, (QStringList{"ID", "NOME", "CIDADE"}));
         QCOMPARE(listed, (QStringList{"1", "2", "4"})); // active, CIDADE not null, NOME not null
 
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME AS NOME_INATIVO FROM PESSOA");
+        dialog.parametrosPesquisa.Sql =
+            QStringLiteral("SELECT ID, NOME AS NOME_INATIVO FROM TULKO_PEC.PESSOA");
         whenShown(dialog, [&] {
             flagRow = !part<QWidget>(dialog, "pnlAtivo")->isHidden();
             listed = columnTexts(grid(dialog), 1);
@@ -326,7 +329,7 @@ private slots:
     void lowerCaseFlagName() {
         PeopleDatabase db;
         TF_PesquisaGlobal7Report dialog(db.connection());
-        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM PESSOA");
+        dialog.parametrosPesquisa.Sql = QStringLiteral("SELECT ID, NOME, ATIVO FROM TULKO_PEC.PESSOA");
         dialog.parametrosPesquisa.nomeCampoAtivo = QStringLiteral("ativo");
         QStringList offered, titles, atShow;
         QImage picture;
