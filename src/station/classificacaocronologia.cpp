@@ -1,11 +1,13 @@
 #include "station/classificacaocronologia.h"
 
+#include "platform/readerled.h"
 #include "station/telawidgets.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -32,8 +34,13 @@ constexpr int fonteRaca = 48;
 constexpr int fonteMensagem = 37;
 constexpr int fonteAtalho = 22;
 
+// A tool bar button that hides with hide(): the tool bar would show a widget of its own again at its next
+// layout, so the button sits in a holder that the tool bar owns.
 QToolButton* botaoBarra(QToolBar* toolBar, const QString& name, const QString& caption) {
-    auto* button = new QToolButton(toolBar);
+    auto* holder = new QWidget(toolBar);
+    auto* layout = new QHBoxLayout(holder);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* button = new QToolButton(holder);
     button->setObjectName(name);
     button->setText(caption);
     button->setToolButtonStyle(Qt::ToolButtonTextOnly);
@@ -43,7 +50,8 @@ QToolButton* botaoBarra(QToolBar* toolBar, const QString& name, const QString& c
     bold.setBold(true);
     button->setFont(bold);
     button->setFixedHeight(26);
-    toolBar->addWidget(button);
+    layout->addWidget(button);
+    toolBar->addWidget(holder);
     return button;
 }
 
@@ -119,14 +127,10 @@ void TF_ClassificacaoCronologia::criaBarraFerramentas() {
     B_Porta = botaoBarra(ToolBar1, QStringLiteral("B_Porta"), QStringLiteral("&Leitor CodBar"));
     B_Impressora = botaoBarra(ToolBar1, QStringLiteral("B_Impressora"), QStringLiteral("&Impressora"));
 
-    auto* lamp = new QLabel(QStringLiteral("●"), ToolBar1);
-    lamp->setObjectName(QStringLiteral("ComLed1"));
-    lamp->setToolTip(QStringLiteral("Leitor Ativado"));
-    lamp->setFont(arial(16, false));
-    setCorFonte(lamp, QColor(0, 56, 0)); // dark until the reader's port is open
-    lamp->setContentsMargins(6, 0, 6, 0);
-    ToolBar1->addWidget(lamp);
-    ComLed1 = lamp;
+    ComLed1 = new platform::ComLed(ToolBar1);
+    ComLed1->setObjectName(QStringLiteral("ComLed1"));
+    ComLed1->setToolTip(QStringLiteral("Leitor Ativado"));
+    ToolBar1->addWidget(ComLed1);
 }
 
 void TF_ClassificacaoCronologia::criaResumoLote() {

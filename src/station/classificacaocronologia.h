@@ -21,6 +21,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 
+namespace platform {
+class ComLed;
+}
+
 // The chronology classification point: the screen of a station on the slaughter line where each carcass
 // is identified by its badge or label and classified by age class and genre.
 //
@@ -69,7 +73,7 @@ public:
     // Tool bar.
     QToolButton* B_Porta;
     QToolButton* B_Impressora;
-    QWidget* ComLed1;
+    platform::ComLed* ComLed1; // lit while the reader's port is open
 
     // Lot summary and slaughter date.
     QLabel* lblTopoLote;

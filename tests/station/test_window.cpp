@@ -1,3 +1,4 @@
+#include "platform/readerled.h"
 #include "station/classificacaocronologia.h"
 #include "station/telawidgets.h"
 
@@ -149,6 +150,7 @@ private slots:
         QCOMPARE(control<QToolButton>(*window, "B_Porta")->text(), QString("&Leitor CodBar"));
         QCOMPARE(control<QToolButton>(*window, "B_Impressora")->text(), QString("&Impressora"));
         QCOMPARE(control(*window, "ComLed1")->toolTip(), QString("Leitor Ativado"));
+        QVERIFY(!control<platform::ComLed>(*window, "ComLed1")->lit()); // no port yet
         QCOMPARE(control<QLineEdit>(*window, "edtCracha")->text(), QString("?"));
         QVERIFY(control<QLineEdit>(*window, "edtSexo")->isReadOnly());
         QCOMPARE(control<QLineEdit>(*window, "edtSexo")->maxLength(), 1);
@@ -195,6 +197,16 @@ private slots:
             QCOMPARE(QFontInfo(widget->font()).family(), QString("Liberation Sans"));
             QCOMPARE(widget->palette().color(QPalette::Text), blue);
         }
+    }
+
+    // The start-up hides the printer button; the tool bar must not show it again at its next layout.
+    void toolBarButtonHides() {
+        auto* impressora = control<QToolButton>(*window, "B_Impressora");
+        impressora->hide();
+        window->setFixedSize(700, 600);
+        QTest::qWait(20);
+        QVERIFY(!impressora->isVisible());
+        QVERIFY(control(*window, "B_Porta")->isVisible());
     }
 
     // The screen's creation does nothing: the search items stay visible, and F9 and F10 are the screen's.
