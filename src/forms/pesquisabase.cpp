@@ -25,8 +25,9 @@ WaitCursor::~WaitCursor() {
     QGuiApplication::restoreOverrideCursor();
 }
 
-SearchDialog::SearchDialog(QSqlDatabase connection, const QString& gridName, QWidget* parent)
-    : QDialog(parent), query(std::move(connection)), model(new ResultModel(this)) {
+SearchDialog::SearchDialog(ConnectionSource connection, const QString& gridName, QWidget* parent)
+    : QDialog(parent), connectionSource(std::move(connection)), query(QSqlDatabase()),
+      model(new ResultModel(this)) {
     windowLayout = new QVBoxLayout(this);
     windowLayout->setContentsMargins(0, 0, 0, 0);
     windowLayout->setSpacing(0);
@@ -37,6 +38,15 @@ SearchDialog::SearchDialog(QSqlDatabase connection, const QString& gridName, QWi
 }
 
 SearchDialog::~SearchDialog() = default;
+
+void SearchDialog::beginUse() {
+    query = platform::Query(connectionSource());
+}
+
+void SearchDialog::endUse() {
+    model->close();
+    query = platform::Query(QSqlDatabase());
+}
 
 void SearchDialog::buildToolBar() {
     toolBar = new QFrame(this);

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QSqlDatabase>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -31,14 +33,23 @@ class SearchDialog : public QDialog {
     Q_OBJECT
 
 public:
+    // Where a use of the dialog finds its connection. Asked at each use: the module's session connection
+    // does not exist yet when the dialogs are created, and is made anew when its driver changes.
+    using ConnectionSource = std::function<QSqlDatabase()>;
+
     // The predicate text for callers that build their own conditions (see pesquisa::Predicado).
     static QString Predicado(const QString& operador, const QString& valor) {
         return pesquisa::Predicado(operador, valor);
     }
 
 protected:
-    SearchDialog(QSqlDatabase connection, const QString& gridName, QWidget* parent);
+    SearchDialog(ConnectionSource connection, const QString& gridName, QWidget* parent);
     ~SearchDialog() override;
+
+    // Binds the query to the connection for one use; endUse lets it go, so that no connection is held
+    // between uses.
+    void beginUse();
+    void endUse();
 
     // The search (B_LocalizaClick) of the dialog.
     virtual void search() = 0;
@@ -63,6 +74,7 @@ protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+    ConnectionSource connectionSource;
     platform::Query query;
     ResultModel* model = nullptr;
 

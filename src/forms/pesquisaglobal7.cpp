@@ -17,6 +17,9 @@ const QString rowidName = QStringLiteral("ROWID");
 } // namespace
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(QSqlDatabase connection, QWidget* parent)
+    : TF_PesquisaGlobal7(ConnectionSource([connection] { return connection; }), parent) {}
+
+TF_PesquisaGlobal7::TF_PesquisaGlobal7(ConnectionSource connection, QWidget* parent)
     : SearchDialog(std::move(connection), QStringLiteral("DBGrid1"), parent) {
     setObjectName(QStringLiteral("F_PesquisaGlobal7"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -34,8 +37,9 @@ TF_PesquisaGlobal7::TF_PesquisaGlobal7(QSqlDatabase connection, QWidget* parent)
 
 QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defaultField, int defaultOperator,
                                   pgStyle Style, const QString& OrderField) {
-    // The list is closed again however the use ends.
-    const auto closeList = qScopeGuard([this] { model->close(); });
+    // The list is closed and the connection let go however the use ends.
+    const auto end = qScopeGuard([this] { endUse(); });
+    beginUse();
 
     QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), pesquisa::whereMarker,
                       pesquisa::orderMarker};

@@ -24,6 +24,7 @@ class TF_PesquisaGlobal7 : public pesquisa::SearchDialog {
 
 public:
     explicit TF_PesquisaGlobal7(QSqlDatabase connection, QWidget* parent = nullptr);
+    explicit TF_PesquisaGlobal7(ConnectionSource connection, QWidget* parent = nullptr);
 
     // Runs the statement and shows the window modally. resultField and defaultField are 1-based over all
     // columns of the result (a ROWID column included); defaultOperator is 1-based in the operator list

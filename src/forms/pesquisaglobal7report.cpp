@@ -53,6 +53,9 @@ private:
 } // namespace
 
 TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QSqlDatabase connection, QWidget* parent)
+    : TF_PesquisaGlobal7Report(ConnectionSource([connection] { return connection; }), parent) {}
+
+TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(ConnectionSource connection, QWidget* parent)
     : SearchDialog(std::move(connection), QStringLiteral("cxGrid1"), parent) {
     setObjectName(QStringLiteral("F_PesquisaGlobal7Report"));
     setWindowTitle(QStringLiteral("Pesquisa "));
@@ -109,8 +112,9 @@ TF_PesquisaGlobal7Report::TF_PesquisaGlobal7Report(QSqlDatabase connection, QWid
 }
 
 std::optional<QStringList> TF_PesquisaGlobal7Report::Open() {
-    const auto closeList = qScopeGuard([this] { model->close(); });
+    const auto end = qScopeGuard([this] { endUse(); });
     try {
+        beginUse();
         prepare();
     } catch (const std::exception&) {
         // The caller learns of the failure by receiving no list.

@@ -33,6 +33,7 @@ public:
     enum Column { grdColunSelecionado = 0, grdAtivo = 10, gridColumns = 11 };
 
     explicit TF_PesquisaGlobal7Report(QSqlDatabase connection, QWidget* parent = nullptr);
+    explicit TF_PesquisaGlobal7Report(ConnectionSource connection, QWidget* parent = nullptr);
 
     // Runs parametrosPesquisa.Sql and shows the window modally. On OK: in multi-selection the values of
     // the marked rows in result order (the only row when the result has exactly one, marked or not); in

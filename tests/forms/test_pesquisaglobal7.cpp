@@ -324,6 +324,19 @@ private slots:
         QVERIFY(cursorRestored);
     }
 
+    // The connection is asked for at each use: the module creates the dialog before it connects.
+    void connectionAskedAtEachUse() {
+        PeopleDatabase db;
+        QSqlDatabase current;
+        TF_PesquisaGlobal7 dialog([&current] { return current; });
+        current = db.connection();
+        whenShown(dialog, [&] { QTest::keyClick(part<QTableView>(dialog, "DBGrid1"), Qt::Key_Return); });
+        QCOMPARE(dialog.Open(people, 2, 2, contendo, pgWordSearch, {}).toString(), QStringLiteral("Silva"));
+        current = QSqlDatabase();
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError,
+                                 dialog.Open(people, 2, 2, contendo, pgWordSearch, {}));
+    }
+
     // Errors for the caller: the statement fails before the window shows; a result field outside the
     // columns fails after OK.
     void callerErrors() {
