@@ -13,8 +13,8 @@
 
 namespace hostmodule {
 
-QPointer<QWidget> F_PesquisaGlobal7;
-QPointer<QWidget> F_PesquisaGlobal7Report;
+QPointer<TF_PesquisaGlobal7> F_PesquisaGlobal7;
+QPointer<TF_PesquisaGlobal7Report> F_PesquisaGlobal7Report;
 QPointer<StationWindow> F_ClassificacaoCronologia;
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/pesquisaglobal7.h"
+#include "forms/pesquisaglobal7report.h"
 #include "module/stationwindow.h"
 
 #include <QPointer>
@@ -8,8 +10,8 @@
 namespace hostmodule {
 
 // Module-wide references. The session is session::Global_Library.
-extern QPointer<QWidget> F_PesquisaGlobal7;       // the search dialog, from the start-up to LibExit
-extern QPointer<QWidget> F_PesquisaGlobal7Report; // the multi-select search dialog, likewise
+extern QPointer<TF_PesquisaGlobal7> F_PesquisaGlobal7;             // from the start-up to LibExit
+extern QPointer<TF_PesquisaGlobal7Report> F_PesquisaGlobal7Report; // likewise
 // The station window of the latest Ex_F_ClassificacaoCronologia; empty once that window is released.
 extern QPointer<StationWindow> F_ClassificacaoCronologia;
 

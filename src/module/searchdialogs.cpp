@@ -1,12 +1,14 @@
 #include "module/searchdialogs.h"
 
 #include "module/modulestate.h"
+#include "session/globallibrary.h"
 
 namespace hostmodule {
 
-// The dialogs are built in src/forms (TF_PesquisaGlobal7, TF_PesquisaGlobal7Report); this is where the
-// start-up creates them, hidden, once they are available.
-void createSearchDialogs() {}
+void createSearchDialogs() {
+    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(session::Global_Library->DBXConnection());
+    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(session::Global_Library->DBXConnection());
+}
 
 void releaseSearchDialogs() {
     delete F_PesquisaGlobal7.data();

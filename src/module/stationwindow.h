@@ -1,12 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "station/classificacaocronologia.h"
 
 namespace hostmodule {
 
-// The class of the station window. The one place that names it: until the classification point's window
-// is available, a bare window stands in for it.
-using StationWindow = QWidget;
+// The class of the station window; the one place in the module that names it.
+using StationWindow = TF_ClassificacaoCronologia;
 
 // A new station window, built but not shown; the caller owns it.
 StationWindow* newStationWindow();

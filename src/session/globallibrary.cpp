@@ -41,14 +41,16 @@ void closeAndRemove(const QString& name) {
 
 } // namespace
 
-TGlobal_Library::TGlobal_Library()
-    : mainName_(QStringLiteral("OracleConnection-") + uniqueSuffix()),
-      threadsName_(QStringLiteral("SQLconectionThreads-") + uniqueSuffix()) {
-    FormCreate();
-}
+TGlobal_Library::TGlobal_Library() : TGlobal_Library(std::nullopt, ModuleSettings::configuredDriver()) {}
 
-TGlobal_Library::TGlobal_Library(ModuleSettings settings) : TGlobal_Library() {
-    givenSettings_ = std::move(settings);
+TGlobal_Library::TGlobal_Library(ModuleSettings settings) : TGlobal_Library(settings, settings.driver) {}
+
+TGlobal_Library::TGlobal_Library(std::optional<ModuleSettings> settings, const QString& driver)
+    : givenSettings_(std::move(settings)), mainName_(QStringLiteral("OracleConnection-") + uniqueSuffix()),
+      threadsName_(QStringLiteral("SQLconectionThreads-") + uniqueSuffix()) {
+    QSqlDatabase::addDatabase(driver, mainName_);
+    QSqlDatabase::addDatabase(driver, threadsName_);
+    FormCreate();
 }
 
 TGlobal_Library::~TGlobal_Library() {
@@ -57,8 +59,7 @@ TGlobal_Library::~TGlobal_Library() {
 }
 
 void TGlobal_Library::FormCreate() {
-    if (QSqlDatabase::contains(threadsName_))
-        SQLconectionThreads().close();
+    SQLconectionThreads().close();
 }
 
 QSqlDatabase TGlobal_Library::DBXConnection() const {
@@ -84,49 +85,43 @@ bool TGlobal_Library::connected() const {
     return setUp_ && isOpen();
 }
 
-// The connections are made for the driver of the settings; a closed one of another driver is replaced.
-QSqlDatabase TGlobal_Library::prepareConnection(const QString& driver) {
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        throw platform::DatabaseError(
-            QStringLiteral("O driver de banco de dados %1 não está disponível nesta máquina.").arg(driver));
-    for (const QString& name : {mainName_, threadsName_}) {
-        if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driverName() != driver)
-            closeAndRemove(name);
-        if (!QSqlDatabase::contains(name))
-            QSqlDatabase::addDatabase(driver, name);
-    }
-    return DBXConnection();
-}
-
 void TGlobal_Library::connect() {
-    if (isOpen()) {
-        if (!setUp_)
-            DBXConnectionAfterConnect(DBXConnection());
-        setUp_ = true;
+    if (connected())
         return;
-    }
     const ModuleSettings settings = givenSettings_ ? *givenSettings_ : ModuleSettings::load();
     settings.check();
-    QSqlDatabase db = prepareConnection(settings.driver);
+    QSqlDatabase db = DBXConnection();
+    if (!db.isOpen())
+        open(db, settings.driver);
     setUp_ = false;
-    if (settings.driver == kEmbeddedDriver) {
-        suitedb::openSession(db, params_.databaseName, params_.userName, params_.password);
-    } else {
-        db.setDatabaseName(params_.databaseName);
-        db.setUserName(params_.userName);
-        db.setPassword(params_.password);
-        if (!db.open())
-            throw platform::DatabaseError(driverMessage(db.lastError()));
-    }
     rolePassword_ = settings.rolePassword;
     DBXConnectionAfterConnect(db);
     setUp_ = true;
 }
 
+void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
+    if (driver != db.driverName())
+        throw platform::Error(
+            QStringLiteral("O driver de banco de dados da configuração do módulo mudou para %1 "
+                           "depois do início do módulo (%2); reinicie o programa.")
+                .arg(driver, db.driverName()));
+    if (!db.isValid())
+        throw platform::DatabaseError(
+            QStringLiteral("O driver de banco de dados %1 não está disponível nesta máquina.").arg(driver));
+    if (driver == kEmbeddedDriver) {
+        suitedb::openSession(db, params_.databaseName, params_.userName, params_.password);
+        return;
+    }
+    db.setDatabaseName(params_.databaseName);
+    db.setUserName(params_.userName);
+    db.setPassword(params_.password);
+    if (!db.open())
+        throw platform::DatabaseError(driverMessage(db.lastError()));
+}
+
 void TGlobal_Library::disconnect() {
     setUp_ = false;
-    if (QSqlDatabase::contains(mainName_))
-        DBXConnection().close();
+    DBXConnection().close();
 }
 
 double TGlobal_Library::defaultCompany() const {

@@ -26,15 +26,17 @@ public:
         QHash<QString, QString> extra; // e.g. "DEFAULT COMPANY"
     };
 
-    // The module's settings (driver, role password) are read from the settings file at each connect...
+    // The module's settings (driver, role password) are read from the settings file at each connect; the
+    // connections are made at once, for the driver the file names (windows and dialogs made before the
+    // connect hold them)...
     TGlobal_Library();
-    // ...unless given here (tests).
+    // ...unless the settings are given here (tests).
     explicit TGlobal_Library(ModuleSettings settings);
     ~TGlobal_Library();
     TGlobal_Library(const TGlobal_Library&) = delete;
     TGlobal_Library& operator=(const TGlobal_Library&) = delete;
 
-    // The main connection, under a connection name of this instance; invalid until the first connect.
+    // The main connection, under a connection name of this instance; closed until connect().
     QSqlDatabase DBXConnection() const;
     // A second connection that the module keeps closed; no part of the system opens it.
     QSqlDatabase SQLconectionThreads() const;
@@ -44,9 +46,11 @@ public:
     // Sets an extra parameter; an empty value removes it.
     void setParam(const QString& name, const QString& value);
 
-    // Opens the main connection and runs the session set-up. An open, set-up connection is not opened
-    // again. When the set-up failed, the connection stays open and the next connect runs the set-up again
-    // rather than answering with a session that has no role. Throws DatabaseError with the driver's text.
+    // Reads the settings, opens the main connection and runs the session set-up. An open, set-up
+    // connection is not opened again. The settings' driver must still be the one the connection was made
+    // for. When the set-up failed, the connection stays open and the next connect runs the set-up again
+    // (with the settings read anew) rather than answering with a session that has no role. Throws
+    // platform::Error for bad settings, DatabaseError with the driver's text for the database's failures.
     void connect();
     bool connected() const; // open and set up
     bool isOpen() const;    // open, set up or not
@@ -59,8 +63,9 @@ public:
     void SetEmpresa(double codigo_empresa);
 
 private:
+    explicit TGlobal_Library(std::optional<ModuleSettings> settings, const QString& driver);
     void FormCreate();
-    QSqlDatabase prepareConnection(const QString& driver);
+    void open(QSqlDatabase& db, const QString& driver);
     double defaultCompany() const;
 
     std::optional<ModuleSettings> givenSettings_;

@@ -15,6 +15,7 @@ namespace {
 
 const QString kDriverKey = QStringLiteral("Database/Driver");
 const QString kRolePasswordKey = QStringLiteral("Database/RolePassword");
+const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
 
 [[noreturn]] void fail(const QString& message) {
     throw platform::Error(message);
@@ -64,13 +65,20 @@ QString ModuleSettings::defaultPath() {
     return base + QStringLiteral("/plontari/cronologia.ini");
 }
 
+QString ModuleSettings::configuredDriver(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return kEmbeddedDriver;
+    const QSettings ini(path, QSettings::IniFormat);
+    return ini.contains(kDriverKey) ? textValue(ini, kDriverKey) : kEmbeddedDriver;
+}
+
 ModuleSettings ModuleSettings::load(const QString& path) {
     checkOwnerOnly(path);
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         fail(QStringLiteral("Não foi possível ler o arquivo de configuração do módulo: %1").arg(path));
     ModuleSettings settings;
-    settings.driver = ini.contains(kDriverKey) ? textValue(ini, kDriverKey) : QStringLiteral("QSQLITE");
+    settings.driver = ini.contains(kDriverKey) ? textValue(ini, kDriverKey) : kEmbeddedDriver;
     settings.rolePassword = textValue(ini, kRolePasswordKey);
     if (settings.rolePassword.isEmpty())
         fail(QStringLiteral("A senha do papel do banco de dados (RolePassword, seção [Database]) não está "

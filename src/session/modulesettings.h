@@ -17,6 +17,9 @@ struct ModuleSettings {
     QString rolePassword; // never logged or shown
 
     static QString defaultPath();
+    // Only the driver, for making the connection before anything connects; QSQLITE when the file or the key
+    // is missing. Not checked: load() checks everything at connect time.
+    static QString configuredDriver(const QString& path = defaultPath());
     // Reads and checks the file; throws platform::Error with a message that never contains the password.
     static ModuleSettings load(const QString& path = defaultPath());
     // Throws platform::Error unless the driver is one the module can use and the password fits the role

@@ -94,6 +94,10 @@ private slots:
         QCOMPARE(qApp, app);
         QVERIFY(session::Global_Library);
         QCOMPARE(session::FormatSettings::module().shortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        QPointer<QWidget> search = hostmodule::F_PesquisaGlobal7.data();
+        QPointer<QWidget> multiSearch = hostmodule::F_PesquisaGlobal7Report.data();
+        QVERIFY(search && multiSearch);
+        QVERIFY(!search->isVisible() && !multiSearch->isVisible());
         QCOMPARE(session::GetEmpresa(), QVariant(3));
         SetEmpresa(8.0);
         QVERIFY(!LibMensagemErro());
@@ -101,6 +105,7 @@ private slots:
         LibExit();
         QVERIFY(!LibMensagemErro());
         QVERIFY(!session::Global_Library);
+        QVERIFY(!search && !multiSearch);
         QCOMPARE(qApp, app);
     }
 

@@ -152,22 +152,33 @@ private slots:
         QCOMPARE(session::GetEmpresa(), QVariant(25));
     }
 
-    // The settings file is read at connect: a missing file or a bad password is a clear error then.
+    // The settings file is read at each connect: a missing file is a clear error then, and a set-up that
+    // failed on a wrong role password runs again, with the corrected file, on the connection left open.
     void settingsFileReadAtConnect() {
         SuiteDbFixture db;
         session::TGlobal_Library library;
+        session::Global_Library = &library;
         library.params().databaseName = db.path();
         library.params().userName = db.credentials().user;
         library.params().password = db.credentials().password;
+        library.setParam(QLatin1String(session::kDefaultCompanyParam), QStringLiteral("5"));
         {
             ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
             QFile::remove(settings.path());
             QVERIFY_THROWS_EXCEPTION(platform::Error, library.connect());
             QVERIFY(!library.isOpen());
         }
+        {
+            ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(QStringLiteral("WRONG1")));
+            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, library.connect());
+            QVERIFY(library.isOpen() && !library.connected());
+        }
         ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
         library.connect();
         QVERIFY(library.connected());
+        QVERIFY(roleEnabled());
+        QCOMPARE(session::GetEmpresa(), QVariant(5));
+        session::Global_Library = nullptr;
     }
 
     void transactionCommitsOrRollsBack() {
