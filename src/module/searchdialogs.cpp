@@ -5,9 +5,12 @@
 
 namespace hostmodule {
 
+// The dialogs ask for the session's connection at each use (it is not connected yet when they are made).
 void createSearchDialogs() {
-    F_PesquisaGlobal7 = new TF_PesquisaGlobal7(session::Global_Library->DBXConnection());
-    F_PesquisaGlobal7Report = new TF_PesquisaGlobal7Report(session::Global_Library->DBXConnection());
+    F_PesquisaGlobal7 =
+        new TF_PesquisaGlobal7(pesquisa::SearchDialog::ConnectionSource(session::sessionConnection));
+    F_PesquisaGlobal7Report =
+        new TF_PesquisaGlobal7Report(pesquisa::SearchDialog::ConnectionSource(session::sessionConnection));
 }
 
 void releaseSearchDialogs() {
