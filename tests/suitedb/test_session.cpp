@@ -8,7 +8,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -178,6 +180,8 @@ private slots:
         QCOMPARE(count(reader, "SELECT COUNT(*) FROM TULKO_PEC.RACA"), 0);
         QVERIFY(readTime.elapsed() < 1000);
 
+        std::atomic<bool> aboutToWrite = false;
+        std::atomic<bool> done = false;
         QString secondError = "not run";
         qint64 waited = 0;
         const QString path = fx.path();
@@ -192,6 +196,7 @@ private slots:
                     role.prepare("SELECT TULKO_SET_ROLE('TULKO_USER', ?)");
                     role.addBindValue(credentials.rolePassword);
                     role.exec();
+                    aboutToWrite = true;
                     QElapsedTimer timer;
                     timer.start();
                     secondError = run(db, "BEGIN IMMEDIATE");
@@ -206,8 +211,11 @@ private slots:
                 db.close();
             }
             QSqlDatabase::removeDatabase(name);
+            done = true;
         });
-        QTest::qSleep(400);
+        while (!aboutToWrite && !done)
+            QThread::msleep(10);
+        QThread::msleep(300); // the second station now waits for the first one's write to end
         QCOMPARE(run(first, "COMMIT"), QString());
         second.join();
         QCOMPARE(secondError, QString());
