@@ -114,6 +114,7 @@ TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Si
     criaIdentificacao();
     criaSexoIdade();
     criaRacaGenero();
+    criaLeitor();
 
     setTabOrder(edtCracha, edtSexo);
     setTabOrder(edtSexo, edtIdade);

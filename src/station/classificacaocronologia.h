@@ -1,6 +1,8 @@
 #pragma once
 
 #include "forms/singleform.h"
+#include "session/statements_station.h"
+#include "station/componenteconsulta.h"
 #include "station/lookupbox.h"
 #include "station/nullable.h"
 #include "station/operacao.h"
@@ -22,8 +24,10 @@ class QPushButton;
 class QToolButton;
 
 namespace platform {
+class ComDataPacket;
 class ComLed;
-}
+class ComPort;
+} // namespace platform
 
 // The chronology classification point: the screen of a station on the slaughter line where each carcass
 // is identified by its badge or label and classified by age class and genre.
@@ -131,12 +135,65 @@ public:
     QLabel* pnlAtalhoConfirma;
     QPushButton* btnConfirma;
 
+    // The serial reader (leitor.cpp): its port, the splitter of its carriage-return-ended packets, and the
+    // lamp ComLed1 that follows the port.
+    platform::ComPort* ComPort;
+    platform::ComDataPacket* ComDataPacket;
+
+    // Query components: each runs its statement on the session's connection and keeps its result, so the
+    // row chosen by the lookup (record, genre) is there for the steps after it.
+    station::ComponenteConsulta Q_RegistroAbate{catalog::station::Q_RegistroAbate};
+    station::ComponenteConsulta Q_SiglaRastreabilidade{catalog::station::Q_SiglaRastreabilidade};
+    station::ComponenteConsulta qryBuscaOrdemAbate{catalog::station::qryBuscaOrdemAbate};
+    station::ComponenteConsulta Q_DIA{catalog::station::Q_DIA};
+    station::ComponenteConsulta Q_ValidaIdadeGenero{catalog::station::Q_ValidaIdadeGenero};
+    station::ComponenteConsulta Q_Genero{catalog::station::Q_Genero};
+    station::ComponenteConsulta Q_MotivoDesclassifica{catalog::station::Q_MotivoDesclassifica};
+    station::ComponenteConsulta Q_ValidaMotivoCronologia{catalog::station::Q_ValidaMotivoCronologia};
+
+    // Start-up (startup.cpp). The parameter, legend and reader loads swallow their errors.
+    void CarregaParametros();
+    void CarregaLegendaIdade();
+    void AbrePortaLeitor();
+
+    // Step dispatch (workflow.cpp): acts on operacaoTela.atalhoAcionado, which the caller sets first.
+    void ProcessaAtalho();
+    void PreparaLeituraCracha();
+    void HabilitaConfirma();
+
+    // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
+    // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
+    void BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia);
+    void CarregaGenerosValidos(double idIdade, double idEspecie);
+    void CarregaSiglaRastreabilidade(double idLoteAbate);
+    qint32 BuscaOrdemLote(double idLoteAbate, double idRegistroAbate);
+    void CarregaDIA(const station::Nullable& idDia, TDia& dia);
+    void LimpaRegistro();
+    void DestacaAtalho();
+
+    // Disqualification rules (rules.cpp).
+    void VerificaDesclassificacao();
+    void VerificaIdadeDIA();
+    void VerificaJanelaCronologia();
+    void ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia);
+
+    // A packet of the reader (leitor.cpp).
+    void ComDataPacketPacket(const QString& packet);
+
 protected:
     // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
     // stay visible and do nothing.
     void FormCreate() override;
+    // The start-up sequence (startup.cpp).
+    void FormShow() override;
 
 private:
+    void criaLeitor();
+    void mostraRegistroEncontrado();
+    void mostraRegistroNaoEncontrado();
+    void abreListaGeneros(double idEspecie);
+    void fechaListaGeneros();
+
     void criaBarraFerramentas();
     void criaResumoLote();
     void criaMensagem();

@@ -1,3 +1,4 @@
+#include "platform/dialogs.h"
 #include "platform/readerled.h"
 #include "station/classificacaocronologia.h"
 #include "station/telawidgets.h"
@@ -36,6 +37,9 @@ QString nextByTab(QWidget& window) {
 class TestWindow : public QObject {
     Q_OBJECT
 
+    // Without a database session the start-up stops at the server clock, and its error goes to these
+    // dialogs: the window keeps its controls as they were built, which is what these tests look at.
+    platform::ScriptedDialogs dialogs;
     std::unique_ptr<TF_ClassificacaoCronologia> window;
 
 private slots:
@@ -96,7 +100,8 @@ private slots:
         for (const char* name : names) {
             QWidget* widget = control(*window, name);
             QVERIFY2(widget, name);
-            QVERIFY2(widget->isVisible(), name);
+            QVERIFY2(widget->isVisible() || widget->objectName() == "B_Impressora",
+                     name); // hidden at start-up
         }
         QCOMPARE(window->windowTitle(), QString("Ponto de Classificação de Cronologia"));
         QCOMPARE(window->size(), QSize(742, 616));

@@ -1,0 +1,107 @@
+#include "station/classificacaocronologia.h"
+
+#include "platform/portini.h"
+#include "platform/readerpacket.h"
+#include "platform/readerport.h"
+#include "session/globallibrary.h"
+#include "session/serverhelpers.h"
+#include "session/statements_station.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+using station::Nullable;
+
+// What the screen does when it is shown: the slaughter date, the station parameters, the texts of the
+// identification method, the age legend, the first step and the reader. The optional loads (parameters,
+// legend, reader) swallow their errors: the station then works with what they left, by keyboard if need be.
+
+namespace {
+
+// The serial reader ends each code with a carriage return.
+const QString terminadorLeitor = QStringLiteral("\r");
+
+} // namespace
+
+void TF_ClassificacaoCronologia::FormShow() {
+    B_Impressora->hide();
+    setDataAbate(session::GetDataServidor().date());
+    encontrado = false;
+    CarregaParametros();
+    if (Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C")) {
+        lblTopoCracha->setText(QStringLiteral("Crachá"));
+        pnlAtalhoCracha->setText(QStringLiteral("F4"));
+        setMensagem(QStringLiteral("Aguardando leitura do Crachá!"));
+    } else {
+        lblTopoCracha->setText(QStringLiteral("Etiqueta"));
+        pnlAtalhoCracha->setText(QStringLiteral("F4"));
+        setMensagem(QStringLiteral("Aguardando leitura da Etiqueta!"));
+    }
+    CarregaLegendaIdade();
+    operacaoTela.atalhoAcionado = station::atalho::reinicio;
+    ProcessaAtalho();
+    pintaAtalho(pnlAtalhoCracha, true);
+    AbrePortaLeitor();
+}
+
+void TF_ClassificacaoCronologia::CarregaParametros() {
+    Parametros.defaultCompany = Nullable::fromVariant(session::GetEmpresa());
+    Parametros.metodoIdentificaAnimalAbate = {};
+    Parametros.idLayoutEtqIdentificaAbate = {};
+    Parametros.modoDesclassificacaoRastreab = {};
+    Parametros.utiliza_tolerancia_descl_idade = {};
+    Parametros.tolerancia_mes = {};
+    Parametros.ponto_desclass_cronologia = {};
+    Parametros.portaImpressora = QStringLiteral("TSPRN");
+    try {
+        platform::Query q(session::sessionConnection());
+        q.setStatement(catalog::station::CarregaParametros);
+        q.setParam(QStringLiteral("EMPRESA"), platform::ParamType::Decimal,
+                   Parametros.defaultCompany.toVariant());
+        q.open();
+        if (!q.isEmpty()) {
+            const auto coluna = [&](const char* nome) {
+                return Nullable::fromVariant(q.value(QLatin1String(nome)));
+            };
+            Parametros.metodoIdentificaAnimalAbate = coluna("METODO_IDENTIFICA_ANIMAL_ABATE");
+            Parametros.idLayoutEtqIdentificaAbate = coluna("ID_LAYOUT_ETQ_IDENTIFICA_ABATE");
+            Parametros.modoDesclassificacaoRastreab = coluna("MODO_DESCLASSIFICACAO_RASTREAB");
+            Parametros.utiliza_tolerancia_descl_idade = coluna("UTILIZA_TOLERANCIA_DESCL_IDADE");
+            Parametros.tolerancia_mes = coluna("TOLERANCIA_MES");
+            Parametros.ponto_desclass_cronologia = coluna("PONTO_DESCLASS_CRONOLOGIA");
+        }
+    } catch (const std::exception&) {
+        // The station works without its parameters: label texts, no DIA age rule, no chronology window.
+    }
+}
+
+void TF_ClassificacaoCronologia::CarregaLegendaIdade() {
+    mmLegendaIdade->clear();
+    try {
+        platform::Query q(session::sessionConnection());
+        q.setStatement(catalog::station::CarregaLegendaIdade);
+        q.open();
+        if (!q.isEmpty()) {
+            q.first();
+            mmLegendaIdade->clear();
+            for (; !q.eof(); q.next())
+                mmLegendaIdade->appendPlainText(q.asString(QStringLiteral("LEGENDA")));
+        }
+    } catch (const std::exception&) {
+        // The legend is a help for the operator; it keeps what it had.
+    }
+}
+
+void TF_ClassificacaoCronologia::AbrePortaLeitor() {
+    ComDataPacket->setTerminator(terminadorLeitor);
+    if (ComPort->Connected())
+        ComPort->Close();
+    try {
+        ComPort->LoadSettings(session::DiretorioTrabalho() + QLatin1String(platform::portIniFileName));
+        ComPort->Open();
+    } catch (const std::exception&) {
+        // No reader: the lamp stays dark and the station works by keyboard.
+    }
+}
