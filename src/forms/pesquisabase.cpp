@@ -206,6 +206,10 @@ void SearchDialog::reload() {
     model->load(query);
     query.close(); // the rows now live in the model
     resultOpened();
+    selectFirstRow();
+}
+
+void SearchDialog::selectFirstRow() {
     if (model->records() == 0)
         return;
     int column = 0;

@@ -61,6 +61,8 @@ protected:
     // Runs the query and loads its whole result into the grid; on failure the list stays closed and the
     // error propagates. The first row becomes current.
     void reload();
+    // The first row current, in the first column shown (nothing for an empty list).
+    void selectFirstRow();
     // A search that found exactly one row closes the window with it; with more, the first row is current.
     void applySingleRowRule();
     // Offers the search row (word search) or only the list.

@@ -196,6 +196,7 @@ void TF_PesquisaGlobal7Report::layoutColumns(int flagField) {
             offered << fields[k];
     ComboBox1->clear();
     ComboBox1->addItems(offered);
+    selectFirstRow(); // binding the columns anew cleared the current row
 }
 
 void TF_PesquisaGlobal7Report::resultOpened() {
