@@ -112,8 +112,8 @@ void StationFixture::registro(int id, int idLote, const QVariantMap& row) const 
 }
 
 TF_ClassificacaoCronologia* StationFixture::station() {
-    if (!station_)
-        return showNewStation();
+    if (!station_ && showNewStation())
+        station_->setDataAbate(dataAbate);
     return station_.get();
 }
 
@@ -123,7 +123,6 @@ TF_ClassificacaoCronologia* StationFixture::showNewStation() {
     station_->show();
     if (!QTest::qWaitForWindowActive(station_.get()))
         return nullptr;
-    station_->setDataAbate(dataAbate);
     return station_.get();
 }
 

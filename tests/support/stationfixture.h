@@ -52,10 +52,11 @@ public:
     // A slaughter record on the fixture's date; `row` sets or overrides columns.
     void registro(int id, int idLote, const QVariantMap& row = {}) const;
 
-    // The station window: created and shown at the first call, active, its slaughter date set to
+    // The station window: created and shown at the first call, active, its slaughter date then set to
     // dataAbate. Null when it could not be activated.
     TF_ClassificacaoCronologia* station();
-    // Creates a new window and shows it (the previous one is closed and released).
+    // Creates a new window and shows it, active, with the slaughter date its start-up chose (the previous
+    // window is closed and released). Null when it could not be activated.
     TF_ClassificacaoCronologia* showNewStation();
     void closeStation();
 

@@ -1,0 +1,244 @@
+#include "platform/readerled.h"
+#include "platform/readerpacket.h"
+#include "platform/readerport.h"
+#include "station/classificacaocronologia.h"
+#include "station/telawidgets.h"
+#include "support/pseudoterminal.h"
+#include "support/stationfixture.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+using station::Nullable;
+
+Q_DECLARE_METATYPE(station::Nullable)
+
+namespace {
+
+const QColor silver(192, 192, 192);
+const QColor highlight(247, 234, 164);
+
+QStringList legend(const TF_ClassificacaoCronologia& w) {
+    const QString text = w.mmLegendaIdade->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(u'\n');
+}
+
+} // namespace
+
+// What the station does when it is shown: date, parameters, identification texts, age legend, first
+// step and reader port.
+class TestStartup : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badgeStation() {
+        StationFixture fx;
+        fx.parametros();
+        fx.db.exec(QStringLiteral("UPDATE RELOGIO_SERVIDOR SET DESLOCAMENTO_SEGUNDOS = 3 * 86400"));
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+
+        QCOMPARE(w->dataAbate(), QDate::currentDate().addDays(3)); // the server's day, not the local one
+        QVERIFY(!w->B_Impressora->isVisible());
+        QCOMPARE(w->lblTopoCracha->text(), QString("Crachá"));
+        QCOMPARE(w->pnlAtalhoCracha->text(), QString("F4"));
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
+        QCOMPARE(w->corMensagem(), QColor(Qt::white));
+
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
+        QCOMPARE(w->focusWidget(), w->edtCracha);
+        QCOMPARE(w->edtCracha->text(), QString("?"));
+        QVERIFY(w->pnlEdtCracha->isEnabled());
+        for (QWidget* closed : {w->pnlEdtSexo, w->pnlEdtIdade, w->pnlEdtRaca, w->pnlEdtGenero})
+            QVERIFY2(!closed->isEnabled(), qPrintable(closed->objectName()));
+        QVERIFY(!w->btnConfirma->isEnabled());
+        QCOMPARE(station::tela::cor(w->pnlAtalhoCracha), highlight);
+        for (QLabel* marker : {w->pnlAtalhoIdade, w->pnlAtalhoGenero, w->pnlAtalhoConfirma})
+            QCOMPARE(station::tela::cor(marker), silver);
+        for (QLabel* label : {w->lblDescricaoSeqLote, w->lblDescricaoLote, w->lblDescricaoQtd,
+                              w->lblDescricaoDestino, w->lblDescricaoSeqAbate})
+            QCOMPARE(label->text(), QString("?"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    void parameters_data() {
+        QTest::addColumn<QVariantMap>("row"); // empty: no parameter row
+        QTest::addColumn<bool>("badge");
+        QTest::addColumn<Nullable>("tolerancia");
+
+        QTest::newRow("badge") << QVariantMap{} << true << Nullable(0);
+        QTest::newRow("label") << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", "E"}} << false
+                               << Nullable(0);
+        QTest::newRow("lower-case c")
+            << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", "c"}} << false << Nullable(0);
+        QTest::newRow("empty method")
+            << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", QVariant()}} << false << Nullable(0);
+        QTest::newRow("empty tolerance reads 0")
+            << QVariantMap{{"TOLERANCIA_MES", QVariant()}} << true << Nullable(0);
+        QTest::newRow("tolerance 2") << QVariantMap{{"TOLERANCIA_MES", 2}} << true << Nullable(2);
+    }
+
+    // The parameters come from the company's row; the identification texts follow the method.
+    void parameters() {
+        QFETCH(QVariantMap, row);
+        QFETCH(bool, badge);
+        QFETCH(Nullable, tolerancia);
+
+        StationFixture fx(7);
+        fx.parametros(row);
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+
+        const TParametros& p = w->Parametros;
+        QCOMPARE(p.defaultCompany, Nullable(7));
+        QCOMPARE(p.tolerancia_mes, tolerancia);
+        QVERIFY(!p.tolerancia_mes.isNull());
+        QCOMPARE(p.idLayoutEtqIdentificaAbate, Nullable(3));
+        QCOMPARE(p.modoDesclassificacaoRastreab, Nullable(1));
+        QCOMPARE(p.utiliza_tolerancia_descl_idade, Nullable(1));
+        QCOMPARE(p.ponto_desclass_cronologia, Nullable("CRO"));
+        QCOMPARE(p.portaImpressora, QString("TSPRN"));
+        QCOMPARE(w->lblTopoCracha->text(), badge ? QString("Crachá") : QString("Etiqueta"));
+        QCOMPARE(w->mensagem(), badge ? QString("Aguardando leitura do Crachá!")
+                                      : QString("Aguardando leitura da Etiqueta!"));
+    }
+
+    // Without a row for the company every parameter from the database is null, and the station is a label
+    // station.
+    void noParameterRow() {
+        StationFixture fx;
+        fx.parametros({{"CODIGO_EMPRESA", 2}}); // another company's row
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+
+        const TParametros& p = w->Parametros;
+        QCOMPARE(p.defaultCompany, Nullable(1));
+        for (const Nullable* field :
+             {&p.metodoIdentificaAnimalAbate, &p.idLayoutEtqIdentificaAbate, &p.modoDesclassificacaoRastreab,
+              &p.utiliza_tolerancia_descl_idade, &p.tolerancia_mes, &p.ponto_desclass_cronologia})
+            QVERIFY(field->isNull());
+        QCOMPARE(p.portaImpressora, QString("TSPRN"));
+        QCOMPARE(w->lblTopoCracha->text(), QString("Etiqueta"));
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // A failing parameter or legend query is swallowed: the station starts as a label station with an
+    // empty legend, and says nothing.
+    void failingLoadsAreSwallowed() {
+        StationFixture fx;
+        fx.parametros();
+        fx.db.exec("DROP TABLE PARAMETROS; DROP TABLE GENERO_IDADE; DROP TABLE IDADE;");
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QVERIFY(w->Parametros.metodoIdentificaAnimalAbate.isNull());
+        QCOMPARE(w->Parametros.defaultCompany, Nullable(1));
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
+        QCOMPARE(legend(*w), QStringList());
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // The legend lists the seven classes with the lowest first month, in that order.
+    void legendOfSevenClasses() {
+        StationFixture fx;
+        fx.parametros();
+        const int starts[] = {48, 0, 36, 13, 60, 25, 72, 84};
+        for (int i = 0; i < 8; ++i)
+            fx.insert("IDADE",
+                      {{"ID_IDADE", i + 1},
+                       {"CODIGO_IDADE", i + 1},
+                       {"DESCRICAO", i == 5 ? QVariant() : QVariant(QString("desde %1").arg(starts[i]))},
+                       {"MESES_INICIO", starts[i]},
+                       {"MESES_FIM", starts[i] + 11}});
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QCOMPARE(legend(*w), QStringList({"2 - desde 0", "4 - desde 13", "6 - ", "3 - desde 36",
+                                          "1 - desde 48", "5 - desde 60", "7 - desde 72"}));
+    }
+
+    void emptyAgeTableGivesAnEmptyLegend() {
+        StationFixture fx;
+        fx.parametros();
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QCOMPARE(legend(*w), QStringList());
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // Without the ComPort section (or without the file) the port keeps its defaults: COM1 at 9600 baud,
+    // 8 data bits, 1 stop bit, no parity. There is no COM1 here, so it fails silently and the lamp stays
+    // dark.
+    void portDefaults_data() {
+        QTest::addColumn<QByteArray>("ini"); // empty: no file
+        QTest::newRow("no file") << QByteArray();
+        QTest::newRow("no ComPort section") << QByteArray("[Outro]\r\nPort=/dev/null\r\nBaudRate=1200\r\n");
+    }
+
+    void portDefaults() {
+        QFETCH(QByteArray, ini);
+        StationFixture fx;
+        fx.parametros();
+        if (!ini.isEmpty())
+            fx.writePortIni(ini);
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+
+        QCOMPARE(w->ComPort->settings(), platform::ComPortSettings{});
+        QCOMPARE(w->ComPort->settings().port, QString("COM1"));
+        QVERIFY(!w->ComPort->Connected());
+        QVERIFY(!w->ComLed1->lit());
+        QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115); // the station works by keyboard
+    }
+
+    void unreadablePortIniIsSilent() {
+        StationFixture fx;
+        fx.parametros();
+        QVERIFY(QDir().mkpath(fx.workDir() + "PORT.INI")); // a folder where the file should be
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QVERIFY(!w->ComLed1->lit());
+        QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // The port named in PORT.INI is opened; showing the window again closes it and opens it anew with what
+    // the file says then.
+    void portFromPortIniReopensAtEachShow() {
+        PseudoTerminal first, second;
+        QVERIFY(!first.path().isEmpty() && !second.path().isEmpty());
+        StationFixture fx;
+        fx.parametros();
+        fx.writePortIni("[ComPort]\r\nPort=" + first.path().toLocal8Bit() + "\r\nBaudRate=19200\r\n");
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QVERIFY(w->ComPort->Connected());
+        QCOMPARE(w->ComPort->settings().port, first.path());
+        QCOMPARE(w->ComPort->settings().bitsPerSecond(), 19200);
+        QVERIFY(w->ComLed1->lit());
+
+        fx.writePortIni("[ComPort]\r\nPort=" + second.path().toLocal8Bit() + "\r\n");
+        QSignalSpy changes(w->ComPort, &platform::ComPort::connectionChanged);
+        w->hide();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(changes.count(), 2);
+        QCOMPARE(changes[0][0].toBool(), false);
+        QCOMPARE(changes[1][0].toBool(), true);
+        QCOMPARE(w->ComPort->settings().port, second.path());
+        QCOMPARE(w->ComPort->settings().bitsPerSecond(), 19200); // a key the file lacks keeps its value
+        QVERIFY(w->ComLed1->lit());
+    }
+};
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"
