@@ -8,6 +8,7 @@
 #include "session/serverhelpers.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -17,6 +18,8 @@ namespace {
 
 // The clocks may differ by three hours, not more.
 constexpr qint64 kClockToleranceSeconds = 3 * 60 * 60;
+
+int modalWindowsOpen = 0;
 
 void requireConnected() {
     if (!session::Global_Library || !session::Global_Library->connected())
@@ -75,10 +78,16 @@ void ExibeClassificacaoCronologia(StationWindow* window, bool modal) {
                                              platform::MessageIcon::Warning);
         return;
     }
+    ++modalWindowsOpen;
+    const auto leaving = qScopeGuard([] { --modalWindowsOpen; });
     showStationModal(*owned);
 }
 
 void LibExit() {
+    // The modal window's call still runs below us and uses the session when it returns.
+    if (modalWindowsOpen > 0)
+        throw platform::Error(
+            QStringLiteral("LibExit não pode ser chamado com uma janela modal do módulo aberta."));
     releaseModule();
 }
 

@@ -189,6 +189,21 @@ private slots:
         QVERIFY(!F_ClassificacaoCronologia); // released in both cases
     }
 
+    // The host cannot release the module under a modal window that is still open.
+    void libExitWaitsForTheModalWindow() {
+        connectModule();
+        QString refused;
+        QObject context;
+        QTimer::singleShot(0, &context, [&] {
+            LibExit();
+            refused = lastError();
+            F_ClassificacaoCronologia->close();
+        });
+        Ex_F_ClassificacaoCronologia(0, 1);
+        QVERIFY2(refused.contains(QLatin1String("modal")), qPrintable(refused));
+        QVERIFY(session::Global_Library && session::Global_Library->connected());
+    }
+
     // Modeless: no clock comparison; each call gives a window of its own, kept until LibExit.
     void modelessWindowsSkipTheClockCheck() {
         suitedb::setServerClockOffset(db_->path(), 3 * 86400);
