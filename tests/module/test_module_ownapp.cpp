@@ -15,7 +15,9 @@ class TestModuleOwnApplication : public QObject {
 private slots:
     void makesAndReleasesItsOwnApplication() {
         QVERIFY(!QCoreApplication::instance());
-        SetEmpresa(1); // any first call starts the module, even one that fails
+        qputenv("CRONOLOGIA_CONFIG",
+                "/nonexistent/cronologia.ini"); // not the settings of this machine's user
+        SetEmpresa(1);                          // any first call starts the module, even one that fails
         QVERIFY(LibMensagemErro());
         QVERIFY(qobject_cast<QApplication*>(QCoreApplication::instance()));
         SuiteDbFixture db;
