@@ -115,6 +115,7 @@ TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Si
     criaSexoIdade();
     criaRacaGenero();
     criaLeitor();
+    ligaRoteiro();
 
     setTabOrder(edtCracha, edtSexo);
     setTabOrder(edtSexo, edtIdade);

@@ -177,7 +177,8 @@ public:
     void VerificaJanelaCronologia();
     void ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia);
 
-    // A packet of the reader (leitor.cpp).
+    // A packet of the reader (readerinput.cpp): routed as a badge or a label; errors go to the default
+    // error display.
     void ComDataPacketPacket(const QString& packet);
 
 protected:
@@ -200,4 +201,69 @@ private:
     void criaIdentificacao();
     void criaSexoIdade();
     void criaRacaGenero();
+
+    // ---- The operator's road: workflow.cpp, readerinput.cpp, validation.cpp, confirmation.cpp ----
+public:
+    // Copies the sex field into the record.
+    void AtualizaSexo();
+
+    // Codes read by the reader or the manual prompt, or typed into the identification field: routed by
+    // the station's identification method and looked up.
+    void ProcessaLeitura(const QString& codigo);
+    void ProcessaCracha(const QString& numero);
+    void ProcessaEtiqueta(const QString& codigo);
+    void ProcessaCodigoDigitado();
+    void edtCrachaChange();
+    // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
+    void B_PortaClick();
+
+    // The age class of the typed code, the valid genres under key 10, the genre list of the lot and sex.
+    station::ComponenteConsulta Q_Idade{catalog::station::Q_Idade};
+    void ValidaIdade();
+    bool ExisteIdade(const QString& codigo);
+    void CarregaGeneros();
+    void DBLkGeneroCloseUp();
+    // The age-genre compatibility check: whether the record's genre is valid for its age class.
+    bool IdadeCompativelGenero();
+
+    // The confirmation (the button's click and step 123): checks, then writes in one transaction.
+    void btnConfirmaClick();
+
+protected:
+    // The station's shortcut keys; runs only while the key preview is on.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+
+private:
+    void ligaRoteiro();
+    void ligaLeitor();
+    void ligaGeneros();
+    bool estacaoCracha() const;
+
+    void passoIdentificacao();
+    void passoIdade();
+    void passoGenero();
+    void edtCrachaEnter();
+    void edtCrachaExit();
+    void edtCrachaKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void edtSexoEnter();
+    void edtSexoExit();
+    void edtSexoKeyPress(QChar& key);
+    void edtIdadeEnter();
+    void edtIdadeExit();
+    void edtIdadeKeyDown(int& key, Qt::KeyboardModifiers shift);
+    void edtIdadeKeyPress(QChar& key);
+    void AlteraDataAbate();
+    void CodigoBarrasManual();
+
+    void mostraListaGeneros();
+    void mostraGeneroDaLista();
+    void DBLkGeneroSelect();
+
+    bool assumeValoresTela();
+    void recusaIdentificacao();
+    bool confereClassificacao();
+    void escolheMotivoCronologia();
+    void gravaClassificacao();
+    void limpaTelaAposGravar();
+    bool idadeCompativel_ = false; // the compatibility check of the confirmation under way
 };

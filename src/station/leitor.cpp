@@ -16,8 +16,3 @@ void TF_ClassificacaoCronologia::criaLeitor() {
             &TF_ClassificacaoCronologia::ComDataPacketPacket);
     ComLed1->setComPort(ComPort);
 }
-
-// Packets are not routed yet: the reading of badges and labels is built on the lookup.
-void TF_ClassificacaoCronologia::ComDataPacketPacket(const QString& packet) {
-    Q_UNUSED(packet);
-}

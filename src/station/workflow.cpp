@@ -1,31 +1,77 @@
+// The operator's road through the screen: the step dispatcher and its shortcut keys, the entries it opens
+// and closes, the character filters of the sex and age fields and the two prompts reached by key
+// combinations (slaughter date, manual barcode).
 #include "station/classificacaocronologia.h"
 
+#include "platform/dialogs.h"
 #include "platform/messages.h"
+#include "session/serverhelpers.h"
+#include "station/codetext.h"
 #include "station/telawidgets.h"
 
+#include <QDateEdit>
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-using namespace station::tela;
+using station::Nullable;
+namespace atalho = station::atalho;
+namespace cores = station::tela::cores;
 
-// The step dispatch: every step starts from the identification entry alone, then does its own work.
+namespace {
+
+bool shiftCtrl(Qt::KeyboardModifiers shift) {
+    return shift.testFlag(Qt::ShiftModifier) && shift.testFlag(Qt::ControlModifier);
+}
+
+bool isEnter(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// The size of the message line after a refused genre step; nothing sets it back.
+constexpr int tamanhoMensagemRecusa = 15;
+
+} // namespace
+
+bool TF_ClassificacaoCronologia::estacaoCracha() const {
+    return Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
+}
+
+void TF_ClassificacaoCronologia::ligaRoteiro() {
+    onEnter(edtCracha, [this] { edtCrachaEnter(); });
+    onExit(edtCracha, [this] { edtCrachaExit(); });
+    onKeyDown(edtCracha, [this](int& key, Qt::KeyboardModifiers shift) { edtCrachaKeyDown(key, shift); });
+    onEnter(edtSexo, [this] { edtSexoEnter(); });
+    onExit(edtSexo, [this] { edtSexoExit(); });
+    onKeyPress(edtSexo, [this](QChar& key) { edtSexoKeyPress(key); });
+    onEnter(edtIdade, [this] { edtIdadeEnter(); });
+    onExit(edtIdade, [this] { edtIdadeExit(); });
+    onKeyDown(edtIdade, [this](int& key, Qt::KeyboardModifiers shift) { edtIdadeKeyDown(key, shift); });
+    onKeyPress(edtIdade, [this](QChar& key) { edtIdadeKeyPress(key); });
+    ligaLeitor();
+    ligaGeneros();
+    connect(btnConfirma, &QPushButton::clicked, this,
+            [this] { platform::guarded(this, [this] { btnConfirmaClick(); }); });
+}
 
 void TF_ClassificacaoCronologia::PreparaLeituraCracha() {
     pintaAtalho(pnlAtalhoCracha, false);
     pintaAtalho(pnlAtalhoIdade, false);
     pintaAtalho(pnlAtalhoConfirma, false);
-    setCor(pnlCracha, cores::faceBotao);
-    setCor(edtCracha, cores::faceBotao);
+
+    station::tela::setCor(pnlCracha, cores::faceBotao);
+    station::tela::setCor(edtCracha, cores::faceBotao);
     pnlEdtCracha->setEnabled(true);
-    setCor(pnlSexo, cores::faceBotao);
+    station::tela::setCor(pnlSexo, cores::faceBotao);
     pnlEdtSexo->setEnabled(false);
-    setCor(pnlIdade, cores::faceBotao);
+    station::tela::setCor(pnlIdade, cores::faceBotao);
     pnlEdtIdade->setEnabled(false);
-    setCor(pnlRaca, cores::faceBotao);
+    station::tela::setCor(pnlRaca, cores::faceBotao);
     pnlEdtRaca->setEnabled(false);
-    setCor(pnlEdtGenero, cores::faceBotao);
+    station::tela::setCor(pnlEdtGenero, cores::faceBotao);
     pnlEdtGenero->setEnabled(false);
+
     setCorMensagem(Qt::white);
     edtCracha->setFocus();
 }
@@ -33,22 +79,212 @@ void TF_ClassificacaoCronologia::PreparaLeituraCracha() {
 void TF_ClassificacaoCronologia::ProcessaAtalho() {
     PreparaLeituraCracha();
     switch (operacaoTela.atalhoAcionado) {
-    case station::atalho::reinicio:
-        operacaoTela.atalhoAcionado = station::atalho::cracha;
+    case atalho::reinicio:
+        operacaoTela.atalhoAcionado = atalho::cracha;
         LimpaRegistro();
+        break;
+    case atalho::cracha:
+        passoIdentificacao();
+        break;
+    case atalho::idade:
+        passoIdade();
+        break;
+    case atalho::genero:
+        passoGenero();
         break;
     default:
         break;
     }
     HabilitaConfirma();
+    // The confirmation makes its own checks, so it runs whether or not the button is enabled.
+    if (operacaoTela.atalhoAcionado == atalho::confirma)
+        btnConfirmaClick();
     platform::processMessages();
 }
 
+void TF_ClassificacaoCronologia::passoIdentificacao() {
+    if (!operacaoTela.achouProxSequencia) {
+        setCorMensagem(Qt::red);
+        setMensagem(QString());
+        return;
+    }
+    const QString metodo = Parametros.metodoIdentificaAnimalAbate.text();
+    if (metodo == QLatin1String("C"))
+        setMensagem(QStringLiteral("Aguardando Leitura do CRACHÁ!"));
+    else if (metodo == QLatin1String("E"))
+        setMensagem(QStringLiteral("Aguardando Leitura da Etiqueta!"));
+    else
+        return;
+    pnlEdtCracha->setEnabled(true);
+    edtCracha->setEnabled(true);
+    edtCracha->setFocus();
+    edtCracha->selectAll();
+}
+
+void TF_ClassificacaoCronologia::passoIdade() {
+    // A badge station needs a read that still stands once a record has been found.
+    if (estacaoCracha() && !operacaoTela.leuCracha && encontrado) {
+        operacaoTela.atalhoAcionado = atalho::cracha;
+        setCorMensagem(Qt::white);
+        setMensagem(QStringLiteral("É necessário LER O CRACHÁ antes !"));
+        return;
+    }
+    // With an age disqualification already registered, the age is reopened only for the traceability
+    // codes that allow it.
+    const TRegistroAbate& registro = RegistroAbate;
+    const bool abre = !registro.idade.existeAnomalia ||
+                      registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB_EX) ||
+                      (registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB) && encontrado);
+    if (!abre) {
+        setCorMensagem(Qt::white);
+        return;
+    }
+    pnlEdtIdade->setEnabled(true);
+    edtIdade->setEnabled(true);
+    edtIdade->setFocus();
+    edtIdade->selectAll();
+}
+
+void TF_ClassificacaoCronologia::passoGenero() {
+    auto recusa = [this](const QString& mensagem) {
+        operacaoTela.atalhoAcionado = atalho::idade;
+        setCorMensagem(Qt::white);
+        setTamanhoMensagem(tamanhoMensagemRecusa);
+        setMensagem(mensagem);
+    };
+    if (edtIdade->text().trimmed().isEmpty()) {
+        recusa(QStringLiteral("É necessário informar a Idade antes !"));
+        return;
+    }
+    if (!ExisteIdade(edtIdade->text())) {
+        recusa(QStringLiteral("IDADE informada não cadastrada!!"));
+        return;
+    }
+    setMensagem(QString());
+    pnlEdtGenero->setEnabled(true);
+    DBLkGenero->setEnabled(true);
+    DBLkGenero->setFocus();
+    // Reloads the genre list on the lot and the sex field, as the step asks, and stands on the record's
+    // genre; the box then shows the genre a confirmation would save.
+    CarregaGeneros();
+    mostraGeneroDaLista();
+}
+
 void TF_ClassificacaoCronologia::HabilitaConfirma() {
-    bool habilitado = operacaoTela.achouProxSequencia;
-    if (Parametros.metodoIdentificaAnimalAbate == station::Nullable("C"))
-        habilitado = operacaoTela.achouProxSequencia && operacaoTela.leuCracha;
-    btnConfirma->setEnabled(habilitado);
+    bool habilita = operacaoTela.achouProxSequencia;
+    if (estacaoCracha())
+        habilita = operacaoTela.achouProxSequencia && operacaoTela.leuCracha;
+    btnConfirma->setEnabled(habilita);
     if (encontrado)
         DestacaAtalho();
+}
+
+void TF_ClassificacaoCronologia::AtualizaSexo() {
+    RegistroAbate.sexo.value = Nullable(edtSexo->text().trimmed());
+}
+
+void TF_ClassificacaoCronologia::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    if (const auto passo = atalho::daTecla(key)) {
+        operacaoTela.atalhoAcionado = *passo;
+        ProcessaAtalho();
+    } else if (key == Qt::Key_D && shiftCtrl(shift)) {
+        AlteraDataAbate();
+    } else if (key == Qt::Key_B && shiftCtrl(shift)) {
+        CodigoBarrasManual();
+    }
+}
+
+void TF_ClassificacaoCronologia::edtCrachaEnter() {
+    setKeyPreview(false);
+}
+void TF_ClassificacaoCronologia::edtCrachaExit() {
+    setKeyPreview(true);
+}
+
+void TF_ClassificacaoCronologia::edtCrachaKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    if (isEnter(key) || key == Qt::Key_F4) {
+        ProcessaCodigoDigitado();
+        setKeyPreview(true);
+        HabilitaConfirma();
+    } else if (key == Qt::Key_F6 || key == Qt::Key_F9 || key == Qt::Key_F12) {
+        ProcessaCodigoDigitado();
+        setKeyPreview(true);
+        operacaoTela.atalhoAcionado = *atalho::daTecla(key);
+        ProcessaAtalho();
+    } else if (key == Qt::Key_D && shiftCtrl(shift)) {
+        AlteraDataAbate();
+    }
+}
+
+void TF_ClassificacaoCronologia::edtSexoEnter() {
+    setKeyPreview(false);
+}
+
+void TF_ClassificacaoCronologia::edtSexoExit() {
+    AtualizaSexo();
+    setKeyPreview(true);
+}
+
+void TF_ClassificacaoCronologia::edtSexoKeyPress(QChar& key) {
+    if (key >= u'a' && key <= u'z')
+        key = key.toUpper();
+    if (key == u'F' || key == u'M') {
+        // The field is read-only: the handler writes the letter itself.
+        edtSexo->setText(QString(key));
+        key = QChar();
+    } else if (key != QChar(u'\b')) {
+        key = QChar();
+    }
+}
+
+void TF_ClassificacaoCronologia::edtIdadeEnter() {
+    setKeyPreview(false);
+}
+
+void TF_ClassificacaoCronologia::edtIdadeExit() {
+    ValidaIdade();
+    setKeyPreview(true);
+}
+
+void TF_ClassificacaoCronologia::edtIdadeKeyDown(int& key, Qt::KeyboardModifiers shift) {
+    if (isEnter(key) || key == Qt::Key_F6) {
+        ValidaIdade();
+        setKeyPreview(true);
+        operacaoTela.atalhoAcionado = atalho::nenhum;
+        ProcessaAtalho();
+    } else if (key == Qt::Key_F4 || key == Qt::Key_F9) {
+        ValidaIdade();
+        setKeyPreview(true);
+        operacaoTela.atalhoAcionado = *atalho::daTecla(key);
+        ProcessaAtalho();
+    } else if (key == Qt::Key_D && shiftCtrl(shift)) {
+        AlteraDataAbate();
+    }
+}
+
+void TF_ClassificacaoCronologia::edtIdadeKeyPress(QChar& key) {
+    if ((key >= u'A' && key <= u'Z') || (key >= u'a' && key <= u'z'))
+        key = QChar();
+}
+
+void TF_ClassificacaoCronologia::AlteraDataAbate() {
+    QString resposta;
+    if (!platform::Dialogs::current().inputQuery(this, QStringLiteral("Alteração Data Abate"),
+                                                 QStringLiteral("Data Abate:"), resposta))
+        return;
+    resposta = resposta.trimmed();
+    if (resposta.isEmpty())
+        return;
+    const auto digitada = station::parseDataDigitada(resposta);
+    setDataAbate(digitada ? *digitada : session::GetDataServidor().date());
+}
+
+void TF_ClassificacaoCronologia::CodigoBarrasManual() {
+    QString resposta;
+    if (!platform::Dialogs::current().inputQuery(this, QStringLiteral("Código de Barras - MANUAL"),
+                                                 QStringLiteral("Código de Barras:"), resposta))
+        return;
+    if (resposta.trimmed().isEmpty())
+        return;
+    ComDataPacketPacket(resposta);
 }

@@ -1,0 +1,92 @@
+// Codes from the badge and label reader, the manual barcode prompt and the identification field: routed
+// as a badge or decoded as a label by the station's identification method, then looked up. Also the
+// reader's set-up button.
+#include "station/classificacaocronologia.h"
+
+#include "platform/dialogs.h"
+#include "platform/portini.h"
+#include "platform/readerpacket.h"
+#include "platform/readerport.h"
+#include "session/serverhelpers.h"
+#include "station/codetext.h"
+#include "station/labelcode.h"
+
+#include <QLineEdit>
+#include <QToolButton>
+
+namespace atalho = station::atalho;
+
+void TF_ClassificacaoCronologia::ligaLeitor() {
+    connect(edtCracha, &QLineEdit::textChanged, this, [this] { edtCrachaChange(); });
+    connect(B_Porta, &QToolButton::clicked, this,
+            [this] { platform::guarded(this, [this] { B_PortaClick(); }); });
+}
+
+// A packet arrives as an event of the reader: errors of the lookup go to the default error display.
+void TF_ClassificacaoCronologia::ComDataPacketPacket(const QString& packet) {
+    platform::guarded(this, [&] { ProcessaLeitura(packet); });
+}
+
+void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
+    setMensagem(QString());
+    const QString aparado = station::trimCode(codigo);
+    if (estacaoCracha())
+        ProcessaCracha(aparado);
+    else
+        // A label keeps the blanks its fixed layout allows before the sequence, which would otherwise shift
+        // the date parts; only the control characters around it go (a CR LF reader leaves the LF at the
+        // start of the next packet).
+        ProcessaEtiqueta(aparado.isEmpty() ? aparado : station::stripControlCharacters(codigo));
+    HabilitaConfirma();
+}
+
+void TF_ClassificacaoCronologia::ProcessaCracha(const QString& numero) {
+    operacaoTela.leuCracha = false;
+    edtCracha->setText(numero);
+    BuscaRegistroAbate(numero, QStringLiteral("C"), 0);
+    if (encontrado)
+        HabilitaConfirma();
+}
+
+void TF_ClassificacaoCronologia::ProcessaEtiqueta(const QString& codigo) {
+    edtCracha->setText(codigo);
+    if (station::trimCode(codigo).isEmpty())
+        return;
+    const auto etiqueta = station::decodificaEtiqueta(codigo);
+    if (!etiqueta) {
+        setMensagem(QStringLiteral("Etiqueta não encontrada!"));
+        return;
+    }
+    // The label's own date only vouches for the label: the record is looked up under the screen's date.
+    BuscaRegistroAbate(QString(), QStringLiteral("E"), etiqueta->sequencia);
+}
+
+void TF_ClassificacaoCronologia::ProcessaCodigoDigitado() {
+    if (operacaoTela.atalhoAcionado != atalho::cracha)
+        return;
+    const QString codigo = edtCracha->text().trimmed();
+    if (codigo.isEmpty() || codigo == QLatin1String("?"))
+        return;
+    ProcessaLeitura(edtCracha->text());
+    if (!operacaoTela.leuCracha) {
+        PreparaLeituraCracha();
+        operacaoTela.atalhoAcionado = atalho::cracha;
+        DestacaAtalho();
+    }
+}
+
+void TF_ClassificacaoCronologia::edtCrachaChange() {
+    operacaoTela.leuCracha = false;
+}
+
+void TF_ClassificacaoCronologia::B_PortaClick() {
+    // A reader that cannot be set up leaves the lamp dark; the station still works by keyboard.
+    try {
+        if (ComPort->Connected())
+            ComPort->Close();
+        ComPort->ShowSetupDialog(this);
+        ComPort->StoreSettings(session::DiretorioTrabalho() + QLatin1String(platform::portIniFileName));
+        ComPort->Open();
+    } catch (const std::exception&) {
+    }
+}
