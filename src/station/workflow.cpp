@@ -194,8 +194,11 @@ void TF_ClassificacaoCronologia::FormKeyDown(int& key, Qt::KeyboardModifiers shi
     }
 }
 
+// The suite's edits select their text when they take the focus, so that what the operator types replaces
+// it (the "?" left in the identification field, the class loaded with the record).
 void TF_ClassificacaoCronologia::edtCrachaEnter() {
     setKeyPreview(false);
+    edtCracha->selectAll();
 }
 void TF_ClassificacaoCronologia::edtCrachaExit() {
     setKeyPreview(true);
@@ -218,6 +221,7 @@ void TF_ClassificacaoCronologia::edtCrachaKeyDown(int& key, Qt::KeyboardModifier
 
 void TF_ClassificacaoCronologia::edtSexoEnter() {
     setKeyPreview(false);
+    edtSexo->selectAll();
 }
 
 void TF_ClassificacaoCronologia::edtSexoExit() {
@@ -239,6 +243,7 @@ void TF_ClassificacaoCronologia::edtSexoKeyPress(QChar& key) {
 
 void TF_ClassificacaoCronologia::edtIdadeEnter() {
     setKeyPreview(false);
+    edtIdade->selectAll();
 }
 
 void TF_ClassificacaoCronologia::edtIdadeExit() {

@@ -1,0 +1,200 @@
+#include "platform/readerport.h"
+#include "station/classificacaocronologia.h"
+#include "suitedb/routines.h"
+#include "support/pseudoterminal.h"
+#include "support/roadplant.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTest>
+
+// The road of one carcass, end to end: from the reader's packet (a pseudo-terminal on the station's port)
+// or the keyboard to the committed rows, and back to the waiting state for the next carcass.
+class TestRoad : public QObject {
+    Q_OBJECT
+
+    // Server clock two days and an hour ahead of the local one: the stamp must come from the server.
+    static constexpr qint64 adiantamentoServidor = 2 * 86400 + 3600;
+
+    static void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget* alvo = QApplication::focusWidget();
+        QVERIFY(alvo);
+        QTest::keyClick(alvo, static_cast<Qt::Key>(key), mods);
+    }
+    static void digita(const QString& texto) {
+        QWidget* alvo = QApplication::focusWidget();
+        QVERIFY(alvo);
+        QTest::keyClicks(alvo, texto);
+    }
+
+    static void retrata(TF_ClassificacaoCronologia* w, const char* nome) {
+        const QString pasta = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");
+        if (pasta.isEmpty())
+            return;
+        QDir().mkpath(pasta);
+        QVERIFY(w->grab().save(QDir(pasta).filePath(QLatin1String(nome))));
+    }
+
+    // The record's classification columns as one text.
+    static QString classificacao(StationFixture& fx, int id) {
+        QSqlQuery q(fx.db.raw());
+        q.exec(QStringLiteral("SELECT ID_IDADE, ID_ESPECIE, ID_IDADE_PONTO1, ULTIMO_PONTO_ATUALIZADO, "
+                              "USUARIO_CRONOLOGIA FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                   .arg(id));
+        if (!q.next())
+            return {};
+        QStringList partes;
+        for (int i = 0; i < 5; ++i)
+            partes << (q.isNull(i) ? QStringLiteral("null") : q.value(i).toString());
+        return partes.join(u' ');
+    }
+
+    // The server time stamped on a record, against the server clock now.
+    static void confereCarimbo(StationFixture& fx, int id) {
+        const QDateTime carimbo = QDateTime::fromString(
+            fx.db
+                .scalar(
+                    QStringLiteral("SELECT DATA_CRONOLOGIA FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                        .arg(id))
+                .toString(),
+            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        QVERIFY(carimbo.isValid());
+        const QDateTime servidor = QDateTime::currentDateTime().addSecs(adiantamentoServidor);
+        QVERIFY2(qAbs(carimbo.secsTo(servidor)) < 120, qPrintable(carimbo.toString(Qt::ISODate)));
+    }
+
+    // Ready for the next carcass: record cleared, identification waiting, nothing to confirm.
+    static void confereProntaParaProxima(TF_ClassificacaoCronologia* w, const QString& espera) {
+        QCOMPARE(w->mensagem(), espera);
+        QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QVERIFY(!w->btnConfirma->isEnabled());
+        QVERIFY(!w->pnlEdtIdade->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+    }
+
+private slots:
+    // A badge station: the reader sends the badge, the operator types the age class, picks the genre with
+    // F9 and confirms with F12. The record takes the class, the genre, this control point, the server's
+    // clock and the database user; the chronology anomaly this point recorded before goes, the other
+    // points' stay.
+    void badgeStationFromTheReader() {
+        PseudoTerminal leitor;
+        QVERIFY(!leitor.path().isEmpty());
+        StationFixture fx;
+        roadplant::build(fx);
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CAL"));
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("OUTRO"), QStringLiteral("CRO"));
+        suitedb::setServerClockOffset(fx.db.path(), adiantamentoServidor);
+        fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        QVERIFY(w->ComPort->Connected());
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando leitura do Crachá!"));
+
+        QVERIFY(leitor.send("123\r"));
+        QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->edtCracha->text(), QStringLiteral("123"));
+        QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QVERIFY(w->btnConfirma->isEnabled());
+        retrata(w, "road-1-identificacao.png");
+
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, -1);
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
+        retrata(w, "road-2-idade.png");
+
+        tecla(Qt::Key_F9);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 120);
+        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi jovem")); // the record's genre
+        tecla(Qt::Key_Down);                                                 // class 2 also offers "Misto"
+        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Misto"));
+        retrata(w, "road-3-genero.png");
+
+        tecla(Qt::Key_F12);
+        confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
+        retrata(w, "road-4-confirmacao.png");
+        QVERIFY(fx.dialogs.messages.isEmpty());
+
+        QCOMPARE(classificacao(fx, roadplant::registro), QStringLiteral("2 30 1 CRO ESTACAO"));
+        confereCarimbo(fx, roadplant::registro);
+        QCOMPARE(roadplant::historicoDe(fx, roadplant::registro),
+                 QStringList({QStringLiteral("CRO-UE/CAL/NE"), QStringLiteral("OUTRO/CRO/NE")}));
+        QCOMPARE(classificacao(fx, roadplant::outroRegistro), QStringLiteral("1 10 null null null"));
+
+        // The next carcass goes the same way.
+        QVERIFY(leitor.send("124\r"));
+        QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+    }
+
+    // A label station: the label's sequence finds the record under the screen's date (the label carries
+    // another date); class 4 lies outside the destination's window, so a chronology anomaly is recorded.
+    void labelStationFromTheReader() {
+        PseudoTerminal leitor;
+        QVERIFY(!leitor.path().isEmpty());
+        StationFixture fx;
+        roadplant::build(fx, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), QStringLiteral("E")}});
+        suitedb::setServerClockOffset(fx.db.path(), adiantamentoServidor);
+        fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando leitura da Etiqueta!"));
+
+        QVERIFY(leitor.send("000701012024\r"));
+        QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+
+        digita(QStringLiteral("4"));
+        tecla(Qt::Key_F9); // validates the age and opens the genres of class 4
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 120);
+        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
+        tecla(Qt::Key_F12);
+        confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura da Etiqueta"));
+
+        QCOMPARE(classificacao(fx, roadplant::registro), QStringLiteral("4 20 1 CRO ESTACAO"));
+        confereCarimbo(fx, roadplant::registro);
+        QCOMPARE(roadplant::historicoDe(fx, roadplant::registro),
+                 QStringList{QStringLiteral("CRO-UE/CRO/NE")});
+    }
+
+    // The same road at the keyboard: the badge typed and confirmed with Enter, the age with Enter, the
+    // genre kept, F12 in the identification field.
+    void badgeStationAtTheKeyboard() {
+        StationFixture fx;
+        roadplant::build(fx);
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+
+        digita(QStringLiteral("123"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        // The Enter that found the record then moves the focus on, past the open age field.
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(w->pnlEdtIdade->isEnabled());
+
+        tecla(Qt::Key_F6);
+        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        tecla(Qt::Key_F12);
+        confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
+        QCOMPARE(classificacao(fx, roadplant::registro), QStringLiteral("2 10 1 CRO ESTACAO"));
+    }
+};
+
+QTEST_MAIN(TestRoad)
+#include "test_road.moc"

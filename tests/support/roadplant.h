@@ -1,0 +1,39 @@
+#pragma once
+
+// A small plant for the operator's road, on a StationFixture's database:
+// - age classes 1 "Até 12 meses" (0-12), 2 "13 a 24 meses" (13-24), 3 "25 a 36 meses" (25-36) and
+//   4 "Mais de 36 meses" (37-999), keys 1 to 4;
+// - genre groups 1 (young: classes 1 and 2), 2 (adult: classes 3 and 4) and 3 (no class link: any age);
+//   genres 10 "Boi jovem" (group 1, M), 11 "Novilha" (group 1, F), 20 "Boi adulto" (group 2, M) and
+//   30 "Misto" (group 3, M);
+// - destination 1 "UE" demanding the chronology window 0 to 24 months with the motive "CRO-UE", and
+//   validating both the chronology and the DIA age motives; lot 1 of that destination, 20 head;
+// - records 100 (badge 123, sequence 7) and 101 (badge 124, sequence 8) of lot 1, males of class 1 and
+//   genre 10, no DIA; record 100 of breed "Nelore".
+// The company's parameters are the fixture's defaults (badge station, CRO station, no DIA rule) with the
+// given overrides.
+
+#include "support/stationfixture.h"
+
+#include <QVariantMap>
+
+namespace roadplant {
+
+inline constexpr int registro = 100;
+inline constexpr int outroRegistro = 101;
+
+void build(StationFixture& f, const QVariantMap& parametros = {});
+
+// A DIA record (declared age in months, declared class key) given to a slaughter record.
+void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade);
+
+// An anomaly history row.
+void historico(StationFixture& f, int idRegistro, const QString& motivo, const QVariant& ponto);
+
+// The history rows of a record as "MOTIVO/PONTO/RESULTADO" texts, sorted.
+QStringList historicoDe(StationFixture& f, int idRegistro);
+
+// Every row of the slaughter records and the anomaly history, to compare the database before and after.
+QString retrato(StationFixture& f);
+
+} // namespace roadplant
