@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using roadplant::digita;
+using roadplant::tecla;
+
 // The road of one carcass, end to end: from the reader's packet (a pseudo-terminal on the station's port)
 // or the keyboard to the committed rows, and back to the waiting state for the next carcass.
 class TestRoad : public QObject {
@@ -19,17 +22,6 @@ class TestRoad : public QObject {
 
     // Server clock two days and an hour ahead of the local one: the stamp must come from the server.
     static constexpr qint64 adiantamentoServidor = 2 * 86400 + 3600;
-
-    static void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-        QWidget* alvo = QApplication::focusWidget();
-        QVERIFY(alvo);
-        QTest::keyClick(alvo, static_cast<Qt::Key>(key), mods);
-    }
-    static void digita(const QString& texto) {
-        QWidget* alvo = QApplication::focusWidget();
-        QVERIFY(alvo);
-        QTest::keyClicks(alvo, texto);
-    }
 
     static void retrata(TF_ClassificacaoCronologia* w, const char* nome) {
         const QString pasta = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");

@@ -15,6 +15,8 @@
 
 #include "support/stationfixture.h"
 
+#include <QApplication>
+#include <QTest>
 #include <QVariantMap>
 
 namespace roadplant {
@@ -35,5 +37,17 @@ QStringList historicoDe(StationFixture& f, int idRegistro);
 
 // Every row of the slaughter records and the anomaly history, to compare the database before and after.
 QString retrato(StationFixture& f);
+
+// A key stroke, or typed text, at the control that has the focus, as the operator gives them.
+inline void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QWidget* alvo = QApplication::focusWidget();
+    QVERIFY(alvo);
+    QTest::keyClick(alvo, static_cast<Qt::Key>(key), mods);
+}
+inline void digita(const QString& texto) {
+    QWidget* alvo = QApplication::focusWidget();
+    QVERIFY(alvo);
+    QTest::keyClicks(alvo, texto);
+}
 
 } // namespace roadplant
