@@ -1,0 +1,257 @@
+#include "station/classificacaocronologia.h"
+#include "support/roadplant.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using roadplant::digita;
+using roadplant::tecla;
+
+// The confirmation: its checks and their messages, the anomaly history it rewrites, and a failure of its
+// writes made by the database itself.
+class TestConfirmation : public QObject {
+    Q_OBJECT
+
+    // The age class typed for record 100 (read by its badge), closed with Enter; the genre chosen with F9
+    // when asked (the list's first genre of the class).
+    static void classifica(TF_ClassificacaoCronologia* w, const QString& idade, bool escolheGenero) {
+        w->ComDataPacketPacket(QStringLiteral("123"));
+        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        w->edtIdade->clear();
+        digita(idade);
+        tecla(escolheGenero ? Qt::Key_F9 : Qt::Key_Return);
+        tecla(Qt::Key_F12);
+    }
+
+    static QString idIdade(StationFixture& fx, int id) {
+        return fx.db
+            .scalar(
+                QStringLiteral("SELECT ID_IDADE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1").arg(id))
+            .toString();
+    }
+
+private slots:
+    // Each check refuses with its message in white, writes nothing and leaves the screen in its step.
+    void checks_data() {
+        QTest::addColumn<QString>("metodo");
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("mensagem");
+        QTest::addColumn<int>("passo");
+        const QString cracha = QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!");
+        QTest::newRow("nothing read yet, badge") << "C"
+                                                 << "inicio" << cracha << 115;
+        QTest::newRow("nothing read yet, label") << "E"
+                                                 << "inicio"
+                                                 << "Informe a Etiqueta para poder CONFIRMAR!" << 115;
+        QTest::newRow("read edited") << "C"
+                                     << "editado" << cracha << 115;
+        QTest::newRow("not found after found") << "C"
+                                               << "naoEncontrado" << cracha << 115;
+        QTest::newRow("age empty") << "C"
+                                   << ""
+                                   << "Informe a IDADE para poder CONFIRMAR!" << 117;
+        QTest::newRow("age not registered") << "C"
+                                            << "9"
+                                            << "Idade não Cadastrada no Sistema!" << 117;
+        QTest::newRow("age not a number") << "C"
+                                          << "1-"
+                                          << "Idade não Cadastrada no Sistema!" << 117;
+        QTest::newRow("age and genre incompatible") << "C"
+                                                    << "4"
+                                                    << "Idade não compatível ao Gênero informado!" << 117;
+        QTest::newRow("no genre offered") << "C"
+                                          << "semGenero"
+                                          << "Idade não compatível ao Gênero informado!" << 117;
+    }
+    void checks() {
+        QFETCH(QString, metodo);
+        QFETCH(QString, caso);
+        QFETCH(QString, mensagem);
+        QFETCH(int, passo);
+        StationFixture fx;
+        roadplant::build(fx, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), metodo},
+                              {QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO"), caso == "semGenero" ? 0 : 1}});
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QString antes = roadplant::retrato(fx);
+
+        if (caso == "inicio") {
+            tecla(Qt::Key_F12);
+        } else if (caso == "editado") {
+            digita(QStringLiteral("123"));
+            tecla(Qt::Key_Return); // found; the focus moves on to the identification field
+            digita(QStringLiteral("4"));
+            tecla(Qt::Key_F12);
+        } else if (caso == "naoEncontrado") {
+            w->ComDataPacketPacket(QStringLiteral("123"));
+            w->ComDataPacketPacket(QStringLiteral("999"));
+            tecla(Qt::Key_F12);
+        } else {
+            // Without negotiated genres in the purchase order, the lot offers none.
+            classifica(w, caso == "semGenero" ? QStringLiteral("1") : caso, false);
+        }
+
+        QCOMPARE(w->mensagem(), mensagem);
+        QCOMPARE(w->corMensagem(), QColor(Qt::white));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, passo);
+        QCOMPARE(roadplant::retrato(fx), antes);
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        if (passo == 117) {
+            QVERIFY(w->pnlEdtIdade->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+            QCOMPARE(w->edtIdade->selectedText(), w->edtIdade->text());
+            QVERIFY(w->atalhoDestacado(w->pnlAtalhoIdade));
+            QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
+            QVERIFY(!w->RegistroAbate.idRegistroAbate.isNull()); // the record stays for a second try
+        } else {
+            QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
+        }
+    }
+
+    // F12 runs the confirmation whatever the Confirma button's state; the button's click does the same.
+    void f12AndTheButtonConfirmAlike() {
+        StationFixture fx;
+        roadplant::build(fx);
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        w->ComDataPacketPacket(QStringLiteral("123"));
+        QVERIFY(w->btnConfirma->isEnabled());
+        QTest::mouseClick(w->btnConfirma, Qt::LeftButton);
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
+        QCOMPARE(fx.db
+                     .scalar(QStringLiteral("SELECT ULTIMO_PONTO_ATUALIZADO FROM REGISTRO_ABATE WHERE "
+                                            "ID_REGISTRO_ABATE = 100"))
+                     .toString(),
+                 QStringLiteral("CRO"));
+        QVERIFY(!w->btnConfirma->isEnabled());
+        const QString antes = roadplant::retrato(fx);
+        tecla(Qt::Key_F12); // disabled button: the confirmation still runs, and refuses
+        QCOMPARE(w->mensagem(), QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"));
+        QCOMPARE(roadplant::retrato(fx), antes);
+    }
+
+    // The anomaly history rows of record 100 after confirming a class, by DIA and destination.
+    void history_data() {
+        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QString>("idade");
+        QTest::addColumn<bool>("genero");
+        QTest::addColumn<QStringList>("historico");
+        const QStringList anteriores{"CRO-UE/CAL/NE", "CRO-UE/CRO/NE", "CRO-UE//NE", "I#D.I.A./CAL/NE",
+                                     "OUTRO/CRO/NE"};
+        // No DIA, class kept: only the record changes.
+        QTest::newRow("no DIA, same class") << "semDia"
+                                            << "1" << false << anteriores;
+        // DIA agrees: its rows go, none comes; the class changed, so this point's chronology rows go.
+        QTest::newRow("DIA agrees, class changed")
+            << "dia2"
+            << "2" << false << QStringList{"CRO-UE/CAL/NE", "OUTRO/CRO/NE"};
+        // DIA disagrees: its rows are replaced by one of this point; the class did not change.
+        QTest::newRow("DIA disagrees, same class")
+            << "dia2"
+            << "1" << false
+            << QStringList{"CRO-UE/CAL/NE", "CRO-UE/CRO/NE", "CRO-UE//NE", "I#D.I.A./CRO/NE", "OUTRO/CRO/NE"};
+        // Class 4 is outside the window 0-24: this point's chronology rows go with the class change, then
+        // every row of the motive makes way for one new row of this point.
+        QTest::newRow("outside the window")
+            << "semDia"
+            << "4" << true << QStringList{"CRO-UE/CRO/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+        // A destination that does not ask to validate its chronology motive records nothing.
+        QTest::newRow("outside the window, not validated")
+            << "naoValida"
+            << "4" << true << QStringList{"CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+        // The motive chain: destination 1 moves the animal to 3, which refuses class 4 too: its motive.
+        QTest::newRow("motive chain")
+            << "cadeia"
+            << "4" << true
+            << QStringList{"CRO-EX/CRO/NE", "CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+    }
+    void history() {
+        QFETCH(QString, caso);
+        QFETCH(QString, idade);
+        QFETCH(bool, genero);
+        QFETCH(QStringList, historico);
+        StationFixture fx;
+        // The DIA rule compares classes.
+        roadplant::build(fx, {{QStringLiteral("MODO_DESCLASSIFICACAO_RASTREAB"), 2},
+                              {QStringLiteral("UTILIZA_TOLERANCIA_DESCL_IDADE"), 0}});
+        for (const char* ponto : std::initializer_list<const char*>{"CRO", "CAL", nullptr})
+            roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"),
+                                 ponto ? QVariant(QString::fromLatin1(ponto)) : QVariant());
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("I#D.I.A."), QStringLiteral("CAL"));
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("OUTRO"), QStringLiteral("CRO"));
+        roadplant::historico(fx, roadplant::outroRegistro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
+        if (caso == "dia2")
+            roadplant::dia(fx, roadplant::registro, 1, 20, 2);
+        if (caso == "naoValida") {
+            fx.destino(2, QStringLiteral("CN"), 1, 0, 24, QStringLiteral("CRO-CN"));
+            fx.db.exec(QStringLiteral(
+                "UPDATE REGISTRO_ABATE SET PROCEDENCIA_CALHA = 2 WHERE ID_REGISTRO_ABATE = 100"));
+        }
+        if (caso == "cadeia") {
+            fx.destino(3, QStringLiteral("EX"), 1, 0, 30, QStringLiteral("CRO-EX"));
+            fx.insert(QStringLiteral("PROXIMA_PROCEDENCIA"),
+                      {{QStringLiteral("ID_DESTINO_ABATE"), 1},
+                       {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), QStringLiteral("CRO-UE")},
+                       {QStringLiteral("ID_DESTINO_PROXIMO"), 3}});
+        }
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        classifica(w, idade, genero);
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        QCOMPARE(idIdade(fx, roadplant::registro), idade);
+        historico.sort();
+        QCOMPARE(roadplant::historicoDe(fx, roadplant::registro), historico);
+        QCOMPARE(roadplant::historicoDe(fx, roadplant::outroRegistro), QStringList{"CRO-UE/CRO/NE"});
+    }
+
+    // A statement the database refuses (a trigger that aborts it) undoes every write of the confirmation:
+    // the database holds exactly what it held, the warning box tells why, the screen is reset, and the
+    // next carcass classifies normally.
+    void failureOfAWriteUndoesAll_data() {
+        QTest::addColumn<QString>("gatilho");
+        QTest::newRow("record update") << "BEFORE UPDATE ON REGISTRO_ABATE WHEN NEW.ID_REGISTRO_ABATE = 100";
+        QTest::newRow("history insert")
+            << "BEFORE INSERT ON HISTORICO_ANOMALIA WHEN NEW.ID_REGISTRO_ABATE = 100";
+    }
+    void failureOfAWriteUndoesAll() {
+        QFETCH(QString, gatilho);
+        StationFixture fx;
+        roadplant::build(fx, {{QStringLiteral("MODO_DESCLASSIFICACAO_RASTREAB"), 2},
+                              {QStringLiteral("UTILIZA_TOLERANCIA_DESCL_IDADE"), 0}});
+        roadplant::dia(fx, roadplant::registro, 1, 20, 2); // class 1 disagrees: delete, then insert
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("I#D.I.A."), QStringLiteral("CRO"));
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
+        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE ") + gatilho +
+                   QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QString antes = roadplant::retrato(fx);
+
+        classifica(w, QStringLiteral("4"), true);
+        QCOMPARE(roadplant::retrato(fx), antes);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QCOMPARE(fx.dialogs.messages[0].caption, QStringLiteral(".:: Advertência ::."));
+        QCOMPARE(fx.dialogs.messages[0].text,
+                 QStringLiteral("Problemas ao salvar dados.\rfalha provocada pelo teste"));
+        QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QVERIFY(!w->btnConfirma->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+
+        w->ComDataPacketPacket(QStringLiteral("124"));
+        w->edtIdade->clear();
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F12);
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
+        QCOMPARE(idIdade(fx, roadplant::outroRegistro), QStringLiteral("2"));
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestConfirmation)
+#include "test_confirmation.moc"
