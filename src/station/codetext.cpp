@@ -33,12 +33,21 @@ QString stripControlCharacters(const QString& code) {
     return trimWhere(code, isControl);
 }
 
-std::optional<QDate> parseDataDigitada(const QString& text) {
-    static const QRegularExpression pattern(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+std::optional<QDate> parseDataDigitada(const QString& text, const QDate& hoje) {
+    static const QRegularExpression pattern(
+        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})(?:/([0-9]{2}|[0-9]{4}))?$"));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;
-    const QDate date(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
+    const QString anoDigitado = m.captured(3);
+    int ano = anoDigitado.isEmpty() ? hoje.year() : anoDigitado.toInt();
+    if (anoDigitado.size() == 2) {
+        // The century that puts the year within fifty years before or after today's.
+        ano += (hoje.year() - 50) / 100 * 100;
+        if (ano < hoje.year() - 50)
+            ano += 100;
+    }
+    const QDate date(ano, m.captured(2).toInt(), m.captured(1).toInt());
     if (!date.isValid())
         return std::nullopt;
     return date;

@@ -15,8 +15,9 @@ QString trimCode(const QString& code);
 // the sequence, which must not shift the parts that follow.
 QString stripControlCharacters(const QString& code);
 
-// A date typed as day/month/year ("dd/mm/yyyy"; one-digit day and month accepted, the year has four digits).
-// Answers nothing for anything else, an impossible date such as 31/02/2025 included.
-std::optional<QDate> parseDataDigitada(const QString& text);
+// A date typed as day/month/year, as the short date format "dd/mm/yyyy" reads it: one or two digits for the
+// day and the month; a year of four digits, of two (taken within fifty years around `hoje`) or none (the
+// year of `hoje`). Answers nothing for anything else, an impossible date such as 31/02/2025 included.
+std::optional<QDate> parseDataDigitada(const QString& text, const QDate& hoje);
 
 } // namespace station

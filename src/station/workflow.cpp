@@ -280,7 +280,7 @@ void TF_ClassificacaoCronologia::AlteraDataAbate() {
     resposta = resposta.trimmed();
     if (resposta.isEmpty())
         return;
-    const auto digitada = station::parseDataDigitada(resposta);
+    const auto digitada = station::parseDataDigitada(resposta, QDate::currentDate());
     setDataAbate(digitada ? *digitada : session::GetDataServidor().date());
 }
 

@@ -91,7 +91,11 @@ private slots:
         QTest::newRow("leap day") << "29/02/2024" << QDate(2024, 2, 29);
         QTest::newRow("31 February") << "31/02/2025" << QDate();
         QTest::newRow("month 13") << "01/13/2025" << QDate();
-        QTest::newRow("two-digit year") << "25/06/25" << QDate();
+        QTest::newRow("two-digit year, this century") << "25/06/25" << QDate(2025, 6, 25);
+        QTest::newRow("two-digit year, fifty years after") << "01/01/74" << QDate(2074, 1, 1);
+        QTest::newRow("two-digit year, last century") << "01/01/76" << QDate(1976, 1, 1);
+        QTest::newRow("no year") << "5/7" << QDate(2026, 7, 5);
+        QTest::newRow("three-digit year") << "25/06/025" << QDate();
         QTest::newRow("other separator") << "25-06-2025" << QDate();
         QTest::newRow("letters") << "ontem" << QDate();
         QTest::newRow("time appended") << "25/06/2025 10:00" << QDate();
@@ -99,7 +103,7 @@ private slots:
     void typedDate() {
         QFETCH(QString, text);
         QFETCH(QDate, date);
-        const auto parsed = station::parseDataDigitada(text);
+        const auto parsed = station::parseDataDigitada(text, QDate(2026, 3, 10));
         QCOMPARE(parsed.value_or(QDate()), date);
     }
 };
