@@ -71,9 +71,13 @@ void build(StationFixture& f, const QVariantMap& parametros) {
                                                          {"ID_LOTE_ABATE", 1},
                                                          {"QUANTIDADE", 20}}));
     f.insert(QStringLiteral("RACA"), linha({{"ID_RACA", 1}, {"CODIGO_RACA", "NE"}, {"DESCRICAO", "Nelore"}}));
-    f.registro(
-        registro, 1,
-        linha({{"CRACHA", 123}, {"SEQUENCIA_ABATE", 7}, {"SEXO", "M"}, {"ID_IDADE", 1}, {"ID_ESPECIE", 10}}));
+    f.registro(registro, 1,
+               linha({{"CRACHA", 123},
+                      {"SEQUENCIA_ABATE", 7},
+                      {"SEXO", "M"},
+                      {"ID_IDADE", 1},
+                      {"ID_ESPECIE", 10},
+                      {"ID_RACA", 1}}));
     f.registro(
         outroRegistro, 1,
         linha({{"CRACHA", 124}, {"SEQUENCIA_ABATE", 8}, {"SEXO", "M"}, {"ID_IDADE", 1}, {"ID_ESPECIE", 10}}));
