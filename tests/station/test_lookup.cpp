@@ -188,7 +188,9 @@ private slots:
         QVERIFY(fx.dialogs.messages.isEmpty());
 
         const QString folder = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");
-        if (!folder.isEmpty()) {
+        if (!folder.isEmpty()) { // the picture shows the record as a reading of its badge leaves it
+            w->ComDataPacketPacket("555");
+            QVERIFY(w->encontrado && fx.dialogs.messages.isEmpty());
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(w->grab().save(QDir(folder).filePath("station-lookup.png")));
         }
