@@ -191,6 +191,7 @@ protected:
 private:
     void criaLeitor();
     void mostraRegistroEncontrado();
+    void abandonaBusca();
     void mostraRegistroNaoEncontrado();
     void abreListaGeneros(double idEspecie);
     void fechaListaGeneros();

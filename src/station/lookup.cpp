@@ -35,37 +35,42 @@ bool existe(const platform::Query& q, const QString& nome) {
 
 void TF_ClassificacaoCronologia::BuscaRegistroAbate(const QString& cracha, const QString& tipo,
                                                     qint32 sequencia) {
-    Q_RegistroAbate.close();
-    platform::Query& ra = *Q_RegistroAbate;
-    ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate());
-    ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
-    ra.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
-    ra.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
-    ra.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal, Parametros.defaultCompany.toNumber());
-    ra.open();
-    operacaoTela.achouProxSequencia = !ra.isEmpty();
+    try {
+        Q_RegistroAbate.close();
+        platform::Query& ra = *Q_RegistroAbate;
+        ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate());
+        ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
+        ra.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
+        ra.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
+        ra.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal,
+                    Parametros.defaultCompany.toNumber());
+        ra.open();
+        operacaoTela.achouProxSequencia = !ra.isEmpty();
 
-    // A lookup that fails half way leaves no record that could be confirmed: the screen goes back to the
-    // identification step, and the error goes on to the handler that started the reading.
-    auto falha = qScopeGuard([this] {
-        encontrado = false;
-        operacaoTela.achouProxSequencia = false;
-        operacaoTela.leuCracha = false;
-        operacaoTela.atalhoAcionado = station::atalho::cracha;
-        pnlEdtCracha->setEnabled(true);
-        edtCracha->setEnabled(true);
-        edtCracha->setFocus();
-        edtCracha->selectAll();
-        DestacaAtalho();
-    });
-
-    CarregaLegendaIdade();
-    if (operacaoTela.achouProxSequencia)
-        mostraRegistroEncontrado();
-    else
-        mostraRegistroNaoEncontrado();
-    falha.dismiss();
+        CarregaLegendaIdade();
+        if (operacaoTela.achouProxSequencia)
+            mostraRegistroEncontrado();
+        else
+            mostraRegistroNaoEncontrado();
+    } catch (...) {
+        abandonaBusca();
+        throw;
+    }
     platform::processMessages();
+}
+
+// A lookup that failed leaves no record that could be confirmed, half loaded or from before: the screen
+// goes back to the identification step, and the error goes on to the handler that started the reading.
+void TF_ClassificacaoCronologia::abandonaBusca() {
+    encontrado = false;
+    operacaoTela.achouProxSequencia = false;
+    operacaoTela.leuCracha = false;
+    operacaoTela.atalhoAcionado = station::atalho::cracha;
+    pnlEdtCracha->setEnabled(true);
+    edtCracha->setEnabled(true);
+    edtCracha->setFocus();
+    edtCracha->selectAll();
+    DestacaAtalho();
 }
 
 void TF_ClassificacaoCronologia::mostraRegistroEncontrado() {

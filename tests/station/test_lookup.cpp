@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -447,31 +449,46 @@ private slots:
     }
 
     // A database error during the lookup reaches the default error display; the screen is left in the
-    // identification step with no record that could be confirmed, and the next reading works.
+    // identification step with no record that could be confirmed (neither the one before nor a half-loaded
+    // one), and the next reading works. The record query itself fails, or a query after the record was
+    // copied.
+    void databaseErrorLeavesTheScreenUsable_data() {
+        QTest::addColumn<QString>("objeto");
+        QTest::newRow("record query") << "LOTE_ABATE_CURRAL";
+        QTest::newRow("traceability codes") << "V_SIGLA_IDENT_RASTREABILIDADE";
+    }
+
     void databaseErrorLeavesTheScreenUsable() {
+        QFETCH(QString, objeto);
         StationFixture fx;
-        base(fx);
+        base(fx, {{"METODO_IDENTIFICA_ANIMAL_ABATE", "E"}});
         destinoUE(fx);
         fx.lote(10, 1);
         boi(fx, 100, 10);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        fx.db.exec("DROP VIEW V_SIGLA_IDENT_RASTREABILIDADE");
+        platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
+        QVERIFY(w->encontrado && w->operacaoTela.achouProxSequencia);
 
-        platform::guarded(w, [&] { w->BuscaRegistroAbate("555", "C", 0); });
+        const QString ddl =
+            fx.db.scalar("SELECT sql FROM TULKO_PEC.sqlite_master WHERE name = '" + objeto + "'").toString();
+        QVERIFY(!ddl.isEmpty());
+        fx.db.exec((ddl.startsWith("CREATE VIEW") ? "DROP VIEW " : "DROP TABLE ") + objeto);
+        platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
 
         QCOMPARE(fx.dialogs.messages.size(), 1);
-        QVERIFY(fx.dialogs.messages[0].text.contains("V_SIGLA_IDENT_RASTREABILIDADE", Qt::CaseInsensitive));
+        QVERIFY(fx.dialogs.messages[0].text.contains(objeto, Qt::CaseInsensitive));
         QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
         QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
         QVERIFY(w->pnlEdtCracha->isEnabled() && w->edtCracha->isEnabled());
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
+        w->HabilitaConfirma();
+        QVERIFY(!w->btnConfirma->isEnabled());
 
         fx.db.exec(
-            "CREATE VIEW TULKO_PEC.V_SIGLA_IDENT_RASTREABILIDADE AS"
-            " SELECT SIGLA, IDENTIFICACAO_SIGLA, ID_DESTINO_PROCEDENCIA FROM SIGLA_IDENT_RASTREABILIDADE");
-        platform::guarded(w, [&] { w->BuscaRegistroAbate("555", "C", 0); });
+            QString(ddl).replace(QRegularExpression("^CREATE (TABLE|VIEW) "), "CREATE \\1 TULKO_PEC."));
+        platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(w->encontrado);
         QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
