@@ -150,7 +150,8 @@ private slots:
         QCOMPARE(w->RegistroAbate.especie.descricao, Nullable(QStringLiteral("Misto")));
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Misto"));
 
-        // The offscreen platform leaves the hidden drop-down as the focus window: give it back to the station.
+        // The offscreen platform leaves the hidden drop-down as the focus window: give it back to the
+        // station.
         w->activateWindow();
         QTRY_COMPARE(QApplication::focusWidget(), w->DBLkGenero);
         tecla(Qt::Key_F12);
