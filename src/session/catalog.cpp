@@ -5,6 +5,8 @@
 
 namespace catalog {
 
-QVector<const platform::Statement*> all() { return sessionStatements() + stationStatements(); }
+QVector<const platform::Statement*> all() {
+    return sessionStatements() + stationStatements();
+}
 
 } // namespace catalog

@@ -20,7 +20,8 @@ private slots:
                 l.sort();
                 return l;
             };
-            QCOMPARE(sorted(platform::toPositional(s->sqlite).names), sorted(platform::toPositional(s->oracle).names));
+            QCOMPARE(sorted(platform::toPositional(s->sqlite).names),
+                     sorted(platform::toPositional(s->oracle).names));
         }
     }
 };
