@@ -27,8 +27,7 @@ public:
         ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
     }
     ~PseudoTerminal() {
-        if (master_ >= 0)
-            ::close(master_);
+        closeMaster();
         if (slave_ >= 0)
             ::close(slave_);
     }
@@ -53,6 +52,13 @@ public:
                 QTest::qWait(1);
         }
         return done == bytes.size();
+    }
+
+    // Hangs up the reader's side, as a reader unplugged.
+    void closeMaster() {
+        if (master_ >= 0)
+            ::close(master_);
+        master_ = -1;
     }
 
 private:
