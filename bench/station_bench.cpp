@@ -404,21 +404,41 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
         throw platform::Error(QStringLiteral("The station did not get ready"));
     r.startupMs = msSince(clock);
 
+    // The floor, on the copy, with a session set up as the station's was. Each carcass's statements are
+    // replayed right after the station ran them, so that the recording holds one carcass at a time.
+    session::TGlobal_Library floorLibrary(
+        session::ModuleSettings{QStringLiteral("QSQLITE"), db.credentials().rolePassword});
+    floorLibrary.params().databaseName = floorPath;
+    floorLibrary.params().userName = db.credentials().user;
+    floorLibrary.params().password = db.credentials().password;
+    floorLibrary.setParam(QLatin1String(session::kDefaultCompanyParam), QStringLiteral("1"));
+    floorLibrary.connect();
+    sqlite3* floorDb = suitedb::sqlite::handleOf(floorLibrary.DBXConnection().driver()->handle());
+    auto floor = std::make_unique<Floor>(floorDb);
+    const auto replay = [&](std::vector<Ran>& statements, std::vector<double>& times) {
+        QElapsedTimer t;
+        t.start();
+        for (const Ran& s : statements)
+            floor->run(s);
+        times.push_back(msSince(t));
+        statements.clear();
+    };
+
     Recorder recorder;
     sqlite3* stationDb = suitedb::sqlite::handleOf(session.library().DBXConnection().driver()->handle());
     sqlite3_trace_v2(stationDb, SQLITE_TRACE_STMT, trace, &recorder);
-    std::vector<Carcass> ran(carcasses.size());
+    Carcass ran;
 
     resetPeak();
     for (size_t i = 0; i < carcasses.size(); ++i) {
-        recorder.into = &ran[i].lookup;
+        recorder.into = &ran.lookup;
         clock.restart();
         reader.send(carcasses[i].first.toLatin1() + "\r");
         const bool found =
             waitFor([&] { return w->mensagem() == askAge && QApplication::focusWidget() == w->edtIdade; });
         r.lookup.push_back(msSince(clock));
 
-        recorder.into = &ran[i].confirmation;
+        recorder.into = &ran.confirmation;
         clock.restart();
         if (found) {
             keys(carcasses[i].second);
@@ -437,6 +457,8 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
             key(Qt::Key_Escape);
             waitFor([&] { return w->RegistroAbate.idRegistroAbate.isNull(); }, 1000);
         }
+        replay(ran.lookup, r.floorLookup);
+        replay(ran.confirmation, r.floorConfirmation);
         if (i + 1 == 100 || (i + 1 < 100 && i + 1 == carcasses.size()))
             r.after100 = {statusKb("VmHWM:"), statusKb("VmRSS:")};
     }
@@ -448,31 +470,10 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     r.mostRuns = recorder.mostRuns;
     w.reset();
 
-    // The floor, on the copy, with a session set up as the station's was.
-    session::TGlobal_Library floorLibrary(
-        session::ModuleSettings{QStringLiteral("QSQLITE"), db.credentials().rolePassword});
-    floorLibrary.params().databaseName = floorPath;
-    floorLibrary.params().userName = db.credentials().user;
-    floorLibrary.params().password = db.credentials().password;
-    floorLibrary.setParam(QLatin1String(session::kDefaultCompanyParam), QStringLiteral("1"));
-    floorLibrary.connect();
-    sqlite3* floorDb = suitedb::sqlite::handleOf(floorLibrary.DBXConnection().driver()->handle());
-    {
-        Floor floor(floorDb);
-        for (const Carcass& c : ran) {
-            clock.restart();
-            for (const Ran& s : c.lookup)
-                floor.run(s);
-            r.floorLookup.push_back(msSince(clock));
-            clock.restart();
-            for (const Ran& s : c.confirmation)
-                floor.run(s);
-            r.floorConfirmation.push_back(msSince(clock));
-        }
-        r.unreadable = floor.unreadable;
-        r.floorFailures = floor.failed;
-        r.floorCosts = floor.costs;
-    }
+    r.unreadable = floor->unreadable;
+    r.floorFailures = floor->failed;
+    r.floorCosts = floor->costs;
+    floor.reset();
     for (const auto& [sql, cost] : r.floorCosts) {
         sqlite3_stmt* plan = nullptr;
         if (sqlite3_prepare_v2(floorDb, ("EXPLAIN QUERY PLAN " + sql).constData(), -1, &plan, nullptr) ==
@@ -511,14 +512,16 @@ void print(const ScaleResult& r) {
         r.failures, r.dialogs, r.unreadable, r.floorFailures);
 }
 
-void printWhereTimeGoes(const ScaleResult& r, size_t carcasses) {
+// Per statement, by the large floor's time: runs and time per carcass at both scales, the most earlier
+// runs one prepared statement of the station had (0: prepared anew for every run), and the plan's scans.
+void printWhereTimeGoes(const ScaleResult& r, const ScaleResult& small) {
     std::vector<std::pair<QByteArray, Floor::Cost>> costs(r.floorCosts.begin(), r.floorCosts.end());
     std::sort(costs.begin(), costs.end(),
               [](const auto& a, const auto& b) { return a.second.ns > b.second.ns; });
-    std::printf("\n== %s: statements by floor time (per carcass: runs, us; most runs of one prepared "
-                "statement in the station; plan steps that scan)\n",
-                qPrintable(r.name));
-    const double n = static_cast<double>(std::max<size_t>(carcasses, 1));
+    std::printf("\n== statements by large floor time: runs and us per carcass, large (small); station "
+                "reuse; plan steps that scan\n");
+    const double n = static_cast<double>(std::max<size_t>(r.lookup.size(), 1));
+    const double ns = static_cast<double>(std::max<size_t>(small.lookup.size(), 1));
     for (const auto& [sql, cost] : costs) {
         QStringList scans;
         const auto plan = r.plans.find(sql);
@@ -526,8 +529,12 @@ void printWhereTimeGoes(const ScaleResult& r, size_t carcasses) {
             if (step.startsWith(QStringLiteral("SCAN")))
                 scans << step;
         const auto runs = r.mostRuns.find(sql);
-        std::printf("%6.2f x %8.1f us  station reuse %3d  %s\n    %s\n", cost.count / n,
-                    static_cast<double>(cost.ns) / 1e3 / n, runs == r.mostRuns.end() ? 0 : runs->second,
+        const auto smallCost = small.floorCosts.find(sql);
+        const double smallUs =
+            smallCost == small.floorCosts.end() ? 0.0 : static_cast<double>(smallCost->second.ns) / 1e3 / ns;
+        std::printf("%6.2f x %8.1f us (%8.1f)  station reuse %4d  %s\n    %s\n", cost.count / n,
+                    static_cast<double>(cost.ns) / 1e3 / n, smallUs,
+                    runs == r.mostRuns.end() ? 0 : runs->second,
                     scans.isEmpty() ? "" : qPrintable(scans.join(QStringLiteral("; "))),
                     sql.simplified().left(160).constData());
     }
@@ -596,7 +603,7 @@ int main(int argc, char** argv) {
                     scaling(big.lookup, little.lookup), scaling(big.confirmation, little.confirmation),
                     scaling(big.floorLookup, little.floorLookup),
                     scaling(big.floorConfirmation, little.floorConfirmation));
-        printWhereTimeGoes(big, big.lookup.size());
+        printWhereTimeGoes(big, little);
         const bool ok = big.failures == 0 && little.failures == 0 && big.unreadable == 0 &&
                         little.unreadable == 0 && big.floorFailures == 0 && little.floorFailures == 0;
         std::printf("\n%s\n", ok ? "ok" : "FAILED: see above");
