@@ -3,8 +3,9 @@
 // For each scale: a demo suite database is built (and copied, so both sides start from the same rows); the
 // real station window, shown and active, reads badges from a pseudo-terminal and takes real key strokes
 // for N carcasses of the last slaughter day, while an SQLite trace records every statement it runs with
-// its bound values; then the floor runs the same statements with the same values in the same order on
-// the copy, through the SQLite C API with statements prepared once, on a session set up as the module's.
+// its bound values; after each carcass the floor runs the same statements with the same values in the same
+// order on the copy, through the SQLite C API with statements prepared once, on a session set up as the
+// module's.
 //
 // Usage: station-bench [--days N] [--head N] [--history N] [--carcasses N] [--small-head N] [--seed N]
 // (--small-head is the number of records of the small database).
