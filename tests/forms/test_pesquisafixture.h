@@ -49,6 +49,14 @@ private:
     }
 };
 
+// A named component of the dialog; a missing one ends the test program.
+template <typename T> T* part(QDialog& dialog, const char* name) {
+    T* found = dialog.findChild<T*>(QLatin1String(name));
+    if (!found)
+        qFatal("no part named %s", name);
+    return found;
+}
+
 // Closes the dialog after a while if it is still open, so that a failing test cannot hang.
 inline void closeIfLeftOpen(QDialog& dialog) {
     QTimer::singleShot(10000, &dialog, [&dialog] {

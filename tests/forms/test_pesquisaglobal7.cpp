@@ -30,13 +30,6 @@ int operatorPosition(const QString& operador) {
 class TestPesquisaGlobal7 : public QObject {
     Q_OBJECT
 
-    template <typename T> static T* part(QDialog& dialog, const char* name) {
-        T* found = dialog.findChild<T*>(QLatin1String(name));
-        if (!found)
-            qFatal("no part named %s", name);
-        return found;
-    }
-
 private slots:
     // Each operator and letter-case rule on NOME; one row found closes the window with it, more stay
     // listed with the first one current.

@@ -31,12 +31,6 @@ bool isReset(const TParametrosPesquisa& p) {
 class TestPesquisaGlobal7Report : public QObject {
     Q_OBJECT
 
-    template <typename T> static T* part(QDialog& dialog, const char* name) {
-        T* found = dialog.findChild<T*>(QLatin1String(name));
-        if (!found)
-            qFatal("no part named %s", name);
-        return found;
-    }
     static QTableView* grid(QDialog& dialog) { return part<QTableView>(dialog, "cxGrid1"); }
     static QStringList ids(QDialog& dialog) {
         return columnTexts(grid(dialog), TF_PesquisaGlobal7Report::grdColunSelecionado + 1);
