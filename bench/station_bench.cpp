@@ -15,8 +15,8 @@
 #include "session/serverhelpers.h"
 #include "station/classificacaocronologia.h"
 #include "suitedb/sqlite.h"
-#include "support/pseudoterminal.h"
-#include "support/sessionfixture.h"
+#include "support/processstats.h"
+#include "support/stationdriver.h"
 #include "support/suitedbfixture.h"
 
 #include <QApplication>
@@ -259,28 +259,6 @@ private:
     std::map<QByteArray, sqlite3_stmt*> prepared_;
 };
 
-qint64 statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(static_cast<qsizetype>(qstrlen(field)))
-                .trimmed()
-                .split(' ')
-                .value(0)
-                .toLongLong();
-    }
-    return -1;
-}
-
-// Resets VmHWM, so the peak counts from here (the generator's peak is not the station's).
-void resetPeak() {
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 struct Stats {
     double median = 0;
     double p99 = 0;
@@ -316,29 +294,8 @@ struct ScaleResult {
     std::map<QByteArray, QStringList> plans;
 };
 
-// Waits, processing events, until the condition holds; false after the deadline.
-template <typename Condition> bool waitFor(Condition condition, int ms = 5000) {
-    QDeadlineTimer deadline(ms);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-    return true;
-}
-
 double msSince(const QElapsedTimer& t) {
     return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-void keys(const QString& text) {
-    if (QWidget* w = QApplication::focusWidget())
-        QTest::keyClicks(w, text);
-}
-
-void key(Qt::Key k) {
-    if (QWidget* w = QApplication::focusWidget())
-        QTest::keyClick(w, k);
 }
 
 ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, const Options& options) {
@@ -379,29 +336,10 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     }
 
     // The station as the module runs it: its session, its work folder with PORT.INI, its reader.
-    QTemporaryDir work;
-    const QByteArray savedTmpdir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(work.path()));
-    SessionFixture session(db, QStringLiteral("1"));
-    session.connect();
-    platform::ScriptedDialogs dialogs;
-    PseudoTerminal reader;
-    {
-        QFile ini(session::DiretorioTrabalho() + QStringLiteral("PORT.INI"));
-        if (!ini.open(QIODevice::WriteOnly) ||
-            ini.write("[ComPort]\r\nPort=" + reader.path().toLocal8Bit() + "\r\n") < 0)
-            throw platform::Error(QStringLiteral("Cannot write PORT.INI"));
-    }
-    const QString waiting = QStringLiteral("Aguardando Leitura do Crachá!");
-    const QString askAge = QStringLiteral("Por Favor informe a Idade!");
-
     clock.restart();
-    auto w = std::make_unique<TF_ClassificacaoCronologia>();
-    w->show();
-    if (!QTest::qWaitForWindowActive(w.get()))
-        throw platform::Error(QStringLiteral("The station window did not become active"));
-    w->setDataAbate(QDate::fromString(lastDay, Qt::ISODate));
-    if (!waitFor([&] { return w->mensagem().startsWith(QStringLiteral("Aguardando")); }))
+    auto station = std::make_unique<StationDriver>(db.path(), db.credentials());
+    station->setDataAbate(QDate::fromString(lastDay, Qt::ISODate));
+    if (!waitFor([&] { return station->waiting(); }))
         throw platform::Error(QStringLiteral("The station did not get ready"));
     r.startupMs = msSince(clock);
 
@@ -426,50 +364,45 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     };
 
     Recorder recorder;
-    sqlite3* stationDb = suitedb::sqlite::handleOf(session.library().DBXConnection().driver()->handle());
+    sqlite3* stationDb = suitedb::sqlite::handleOf(station->library().DBXConnection().driver()->handle());
     sqlite3_trace_v2(stationDb, SQLITE_TRACE_STMT, trace, &recorder);
     Carcass ran;
 
-    resetPeak();
+    processstats::resetPeak();
     for (size_t i = 0; i < carcasses.size(); ++i) {
         recorder.into = &ran.lookup;
         clock.restart();
-        reader.send(carcasses[i].first.toLatin1() + "\r");
-        const bool found =
-            waitFor([&] { return w->mensagem() == askAge && QApplication::focusWidget() == w->edtIdade; });
+        const bool found = station->read(carcasses[i].first.toLatin1()) == StationDriver::Read::Found;
         r.lookup.push_back(msSince(clock));
 
         recorder.into = &ran.confirmation;
         clock.restart();
+        bool ready = false;
         if (found) {
-            keys(carcasses[i].second);
-            key(Qt::Key_Return);
-            key(Qt::Key_F12);
+            station->typeAge(carcasses[i].second);
+            ready = station->confirm();
         }
-        const bool ready = found && waitFor([&] {
-                               return w->RegistroAbate.idRegistroAbate.isNull() && w->mensagem() == waiting;
-                           });
         r.confirmation.push_back(msSince(clock));
         recorder.into = nullptr;
         if (!ready) {
             if (r.failures++ < 5)
                 std::fprintf(stderr, "%s: carcass %zu (badge %s) not done: \"%s\"\n", qPrintable(name), i,
-                             qPrintable(carcasses[i].first), qPrintable(w->mensagem()));
-            key(Qt::Key_Escape);
-            waitFor([&] { return w->RegistroAbate.idRegistroAbate.isNull(); }, 1000);
+                             qPrintable(carcasses[i].first), qPrintable(station->window().mensagem()));
+            pressKey(Qt::Key_Escape);
+            waitFor([&] { return station->window().RegistroAbate.idRegistroAbate.isNull(); }, 1000);
         }
         replay(ran.lookup, r.floorLookup);
         replay(ran.confirmation, r.floorConfirmation);
         if (i + 1 == 100 || (i + 1 < 100 && i + 1 == carcasses.size()))
-            r.after100 = {statusKb("VmHWM:"), statusKb("VmRSS:")};
+            r.after100 = {processstats::statusKb("VmHWM:"), processstats::statusKb("VmRSS:")};
     }
-    r.afterAll = {statusKb("VmHWM:"), statusKb("VmRSS:")};
+    r.afterAll = {processstats::statusKb("VmHWM:"), processstats::statusKb("VmRSS:")};
     sqlite3_trace_v2(stationDb, 0, nullptr, nullptr);
-    r.dialogs = static_cast<int>(dialogs.messages.size());
-    for (const auto& m : dialogs.messages.mid(0, 3))
+    r.dialogs = static_cast<int>(station->dialogs.messages.size());
+    for (const auto& m : station->dialogs.messages.mid(0, 3))
         std::fprintf(stderr, "%s: dialog \"%s\"\n", qPrintable(name), qPrintable(m.text));
     r.mostRuns = recorder.mostRuns;
-    w.reset();
+    station.reset();
 
     r.unreadable = floor->unreadable;
     r.floorFailures = floor->failed;
@@ -486,7 +419,6 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
         sqlite3_finalize(plan);
     }
     floorLibrary.disconnect();
-    qputenv("TMPDIR", savedTmpdir);
     return r;
 }
 

@@ -40,12 +40,18 @@ SessionFixture::SessionFixture(const SuiteDbFixture& db, const QString& defaultC
 
 SessionFixture::SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany,
                                const QString& rolePassword)
+    : SessionFixture(db.path(),
+                     suitedb::Credentials{db.credentials().user, db.credentials().password, rolePassword},
+                     defaultCompany) {}
+
+SessionFixture::SessionFixture(const QString& databasePath, const suitedb::Credentials& credentials,
+                               const QString& defaultCompany)
     : library_(std::make_unique<session::TGlobal_Library>(
-          session::ModuleSettings{QStringLiteral("QSQLITE"), rolePassword})),
+          session::ModuleSettings{QStringLiteral("QSQLITE"), credentials.rolePassword})),
       previous_(session::Global_Library) {
-    library_->params().databaseName = db.path();
-    library_->params().userName = db.credentials().user;
-    library_->params().password = db.credentials().password;
+    library_->params().databaseName = databasePath;
+    library_->params().userName = credentials.user;
+    library_->params().password = credentials.password;
     library_->setParam(QLatin1String(session::kDefaultCompanyParam), defaultCompany);
     install();
 }

@@ -11,6 +11,9 @@
 #include <memory>
 
 class SuiteDbFixture;
+namespace suitedb {
+struct Credentials;
+}
 
 // A module settings file in a temporary folder, owner-only unless told otherwise, with CRONOLOGIA_CONFIG
 // pointing at it while the object lives (the earlier value comes back after).
@@ -39,6 +42,9 @@ class SessionFixture {
 public:
     explicit SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany = QStringLiteral("1"));
     SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany, const QString& rolePassword);
+    // A session on a suite database file made elsewhere (another process's fixture, a demo plant).
+    SessionFixture(const QString& databasePath, const suitedb::Credentials& credentials,
+                   const QString& defaultCompany);
     ~SessionFixture();
     SessionFixture(const SessionFixture&) = delete;
     SessionFixture& operator=(const SessionFixture&) = delete;
