@@ -1,0 +1,39 @@
+#pragma once
+
+// Helpers of the reliability tests: a demo plant database with the test login, copies of it taken before
+// the stations write, the state of every slaughter record read back to compare two databases, and
+// run sizes taken from the environment.
+
+#include "support/suitedbfixture.h"
+
+#include <QDate>
+#include <QMap>
+#include <QStringList>
+
+namespace plant {
+
+// A whole number from the environment, or the fallback when unset or not a positive number.
+int sizeFromEnvironment(const char* name, int fallback);
+
+// The demo plant (badge station, company 1) over `days` days of `head` records, the test login and a
+// second login "ESTACAO2" with the same password.
+suitedb::DemoOptions demo(int days, int head);
+inline const QString secondUser = QStringLiteral("ESTACAO2");
+void addSecondUser(const SuiteDbFixture& db);
+
+// The last slaughter day of the database.
+QDate lastDay(const SuiteDbFixture& db);
+
+// A copy of the database file as it stands, made in `folder` under `name`.
+QString copyOf(const SuiteDbFixture& db, const QString& folder, const QString& name);
+
+// Every slaughter record of the file as one text, by record id: its columns except the clock stamp
+// (and the first point's class when told), then its anomaly history rows as "MOTIVO/PONTO/RESULTADO",
+// sorted.
+enum class Ponto1 { Included, Left };
+QMap<qint64, QString> records(const QString& path, Ponto1 ponto1 = Ponto1::Included);
+
+// Writes the lines "BADGE AGE-CODE" of a station's list; answers the file's path.
+QString writeList(const QString& folder, const QString& name, const QStringList& lines);
+
+} // namespace plant
