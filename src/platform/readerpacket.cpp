@@ -40,7 +40,9 @@ void ComDataPacket::receive(const QByteArray& bytes) {
         discarding_ = false;
         partial_.remove(0, end + terminator_.size());
     }
-    if (partial_.size() > MaxPacketSize)
+    // The last bytes may be the start of a terminator split across arrivals: they do not count as the
+    // packet's.
+    if (partial_.size() > MaxPacketSize + terminator_.size() - 1)
         discarding_ = true;
     if (discarding_) // keep only what may be the start of a terminator split across arrivals
         partial_.remove(0, std::max<qsizetype>(0, partial_.size() - (terminator_.size() - 1)));

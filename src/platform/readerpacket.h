@@ -30,7 +30,7 @@ public:
     // packet.
     void setTerminator(const QString& terminator);
 
-    // Bytes held of the unfinished packet.
+    // Bytes held of the unfinished packet: at most MaxPacketSize, plus what may be the start of a terminator.
     qsizetype bufferedBytes() const { return partial_.size(); }
 
 signals:

@@ -104,6 +104,32 @@ private slots:
         QCOMPARE(splitter->bufferedBytes(), 0);
     }
 
+    // With a two-byte terminator the longest packet arrives whole also when its terminator is split across
+    // arrivals, and one byte more is too long however the bytes arrive.
+    void longestPacketWithSplitTerminator_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("the longest packet") << ComDataPacket::MaxPacketSize << true;
+        QTest::newRow("one byte more") << ComDataPacket::MaxPacketSize + 1 << false;
+    }
+    void longestPacketWithSplitTerminator() {
+        QFETCH(qsizetype, size);
+        QFETCH(bool, delivered);
+        splitter->setTerminator(QStringLiteral("\r\n"));
+        qsizetype arrived = 0;
+        connect(port.get(), &ComPort::dataReceived, this,
+                [&](const QByteArray& bytes) { arrived += bytes.size(); });
+        const QByteArray packet(size, 'x');
+        QVERIFY(pty->send(packet + '\r'));
+        QTRY_COMPARE(arrived, size + 1); // the CR has arrived, its LF not yet
+        QVERIFY(pty->send("\nEND\r\n"));
+        QTRY_VERIFY(packets.contains(QStringLiteral("END")));
+        const QStringList expected =
+            delivered ? QStringList{QString::fromLatin1(packet), "END"} : QStringList{"END"};
+        QCOMPARE(packets, expected);
+        QCOMPARE(splitter->bufferedBytes(), 0);
+    }
+
     // The station's handlers process pending events while they run; packets that arrive meanwhile are all
     // delivered, in order.
     void handlerProcessingEventsKeepsOrder() {
