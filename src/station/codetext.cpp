@@ -34,8 +34,9 @@ QString stripControlCharacters(const QString& code) {
 }
 
 std::optional<QDate> parseDataDigitada(const QString& text, const QDate& hoje) {
-    static const QRegularExpression pattern(
-        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})(?:/([0-9]{2}|[0-9]{4}))?$"));
+    // Anchored at the very end: a "$" would also match before a final line break.
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(
+        QStringLiteral("([0-9]{1,2})/([0-9]{1,2})(?:/([0-9]{2}|[0-9]{4}))?")));
     const QRegularExpressionMatch m = pattern.match(text);
     if (!m.hasMatch())
         return std::nullopt;

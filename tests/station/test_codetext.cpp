@@ -99,6 +99,8 @@ private slots:
         QTest::newRow("other separator") << "25-06-2025" << QDate();
         QTest::newRow("letters") << "ontem" << QDate();
         QTest::newRow("time appended") << "25/06/2025 10:00" << QDate();
+        QTest::newRow("line break after the date") << "25/06/2025\n" << QDate();
+        QTest::newRow("line break after a date without year") << "5/7\n" << QDate();
     }
     void typedDate() {
         QFETCH(QString, text);
