@@ -327,6 +327,13 @@ const platform::Statement AtualizaRegistroAbate{
     ",ULTIMO_PONTO_ATUALIZADO = 'CRO' ,DATA_CRONOLOGIA = :DATA_CRONOLOGIA ,USUARIO_CRONOLOGIA = "
     ":USUARIO_CRONOLOGIA ,ID_ESPECIE = :ID_ESPECIE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"};
 
+// The age class a slaughter record holds now, read inside the confirmation's transaction; Oracle locks the
+// row until the transaction ends (the embedded database's write transaction already holds its lock).
+const platform::Statement IdadeGravadaRegistroAbate{
+    "IdadeGravadaRegistroAbate",
+    "SELECT ID_IDADE FROM TULKO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE FOR UPDATE",
+    "SELECT ID_IDADE FROM TULKO_PEC.REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"};
+
 // The anomaly history rows of a record under one motive.
 const platform::Statement ExcluiHistoricoMotivo{
     "ExcluiHistoricoMotivo",
@@ -374,6 +381,7 @@ QVector<const platform::Statement*> stationStatements() {
             &Q_ValidaMotivoCronologia,
             &Q_Idade,
             &ExisteIdade,
+            &IdadeGravadaRegistroAbate,
             &AtualizaRegistroAbate,
             &ExcluiHistoricoMotivo,
             &ExcluiHistoricoCronologia,

@@ -31,7 +31,8 @@ extern const platform::Statement Q_ValidaMotivoCronologia;
 extern const platform::Statement Q_Idade;
 extern const platform::Statement ExisteIdade;
 
-// The confirmation's writes, run in one transaction.
+// The confirmation's writes, run in one transaction, and the class on file it judges them against.
+extern const platform::Statement IdadeGravadaRegistroAbate;
 extern const platform::Statement AtualizaRegistroAbate;
 extern const platform::Statement ExcluiHistoricoMotivo;
 extern const platform::Statement ExcluiHistoricoCronologia;

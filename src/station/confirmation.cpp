@@ -148,7 +148,17 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     const TRegistroAbate& registro = RegistroAbate;
     const double idRegistro = registro.idRegistroAbate.toNumber();
 
+    // Another station may have saved this record since the lookup read it. Whether the class changes is
+    // judged against the class on file now, under the transaction's lock, so that the history left behind
+    // is the one of the class this save writes, not a mix with the other station's.
     platform::Query Q_Auxiliar(conexao);
+    Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
+    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+    Q_Auxiliar.open();
+    const double idIdadeGravada =
+        Q_Auxiliar.eof() ? vIdIdadeOld : Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE"));
+    Q_Auxiliar.close();
+
     Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
@@ -183,7 +193,7 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
             insereAnomalia(idade.siglaMotivo);
         }
     }
-    if (Nullable(vIdIdadeOld) != registro.idade.idFaixa) {
+    if (Nullable(idIdadeGravada) != registro.idade.idFaixa) {
         Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.execute();
