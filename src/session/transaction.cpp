@@ -4,6 +4,7 @@
 #include "platform/query.h"
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
+#include "suitedb/session.h"
 
 #include <QSqlError>
 
@@ -42,8 +43,11 @@ Transaction::~Transaction() {
 void Transaction::commit() {
     if (!active_)
         throw platform::Error(QStringLiteral("Não há transação ativa para confirmar."));
+    // Still active when either fails: the owner's rollback ends it.
+    if (platform::dialectOf(db_) == platform::Dialect::SQLite)
+        suitedb::checkSuiteFileInPlace(db_);
     if (!db_.commit())
-        throwDriverError(db_, "confirmar"); // still active: the owner's rollback ends it
+        throwDriverError(db_, "confirmar");
     active_ = false;
 }
 

@@ -130,4 +130,14 @@ void openSession(QSqlDatabase db, const QString& path, const QString& user, cons
     }
 }
 
+void checkSuiteFileInPlace(const QSqlDatabase& db) {
+    sqlite3* handle = sqlite::handleOf(db.driver()->handle());
+    int moved = 0;
+    if (sqlite3_file_control(handle, "TULKO_PEC", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK || moved == 0)
+        return;
+    throw DatabaseError(QStringLiteral("The suite database %1 was moved, replaced or deleted while in use: "
+                                       "connect to it again")
+                            .arg(QString::fromUtf8(sqlite3_db_filename(handle, "TULKO_PEC"))));
+}
+
 } // namespace suitedb

@@ -20,4 +20,9 @@ namespace suitedb {
 // Every failure throws platform::DatabaseError and leaves db closed.
 void openSession(QSqlDatabase db, const QString& path, const QString& user, const QString& password);
 
+// Throws platform::DatabaseError when the suite file a session opened is no longer the file at its path:
+// deleted (its folder too), or renamed or replaced by another file. The session still reads and writes the
+// file it opened, and SQLite reports nothing, so what it commits would reach a file no one reads again.
+void checkSuiteFileInPlace(const QSqlDatabase& db);
+
 } // namespace suitedb
