@@ -9,6 +9,8 @@ scripts/setup.sh
 cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCRONOLOGIA_WERROR=ON >/dev/null
 cmake --build build-fuzz -j2 >/dev/null
 
+# Leaks count as faults here, whatever the calling test run says about them.
+export ASAN_OPTIONS=detect_leaks=1
 targets=(parametertext labelcode codetrim datadigitada readerpacket portini)
 failed=()
 printf '%-14s %12s %8s %8s\n' target executions seconds crashes
