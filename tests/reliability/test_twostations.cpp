@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -85,9 +86,14 @@ private slots:
             QCOMPARE(a.answer(startMs + n * 1000), esperado);
             QCOMPARE(b.answer(startMs + n * 1000), esperado);
         };
+        QElapsedTimer relogio;
+        relogio.start();
         corre(db.path(), db.path());
         if (QTest::currentTestFailed())
             return;
+        qInfo().noquote() << QStringLiteral("%1 carcasses classified by two stations at once in %2 s")
+                                 .arg(2 * n)
+                                 .arg(static_cast<double>(relogio.elapsed()) / 1000, 0, 'f', 1);
         corre(sozinhaA, sozinhaB);
         if (QTest::currentTestFailed())
             return;
@@ -99,6 +105,8 @@ private slots:
         const QStringList diferencas = differences(
             real, [&](qint64 id) { return daPrimeira.contains(id) ? soA.value(id) : soB.value(id); },
             real.keys());
+        qInfo().noquote()
+            << QStringLiteral("%1 records compared, %2 differ").arg(real.size()).arg(diferencas.size());
         QVERIFY2(diferencas.isEmpty(), qPrintable(QStringLiteral("%1 records differ, e.g. %2")
                                                       .arg(diferencas.size())
                                                       .arg(diferencas.mid(0, 3).join(u'\n'))));
@@ -163,6 +171,7 @@ private slots:
 
         enum Vencedora { A, B, Qualquer };
         QList<Vencedora> vencedoras;
+        int ambas = 0, caixas = 0; // rounds where both saved; where one showed its failure box
         {
             StationProcess a(QStringLiteral("ESTACAO"), db.path(), dia);
             StationProcess b(plant::secondUser, db.path(), dia);
@@ -198,6 +207,7 @@ private slots:
                 QVERIFY2(salvouA || respostaA.startsWith("box "), respostaA.constData());
                 QVERIFY2(salvouB || respostaB.startsWith("box "), respostaB.constData());
                 QVERIFY2(salvouA || salvouB, "neither station saved");
+                ++(salvouA && salvouB ? ambas : caixas);
                 vencedoras << (salvouA && salvouB ? (i % 3 == 0   ? B
                                                      : i % 3 == 1 ? A
                                                                   : Qualquer)
@@ -228,6 +238,11 @@ private slots:
                                                                    : "either"))
                            .arg(r, soA.value(id), soB.value(id));
         }
+        qInfo().noquote() << QStringLiteral("%1 rounds: both saved in %2, one failure box in %3, %4 mixed")
+                                 .arg(carcacas.size())
+                                 .arg(ambas)
+                                 .arg(caixas)
+                                 .arg(misturas.size());
         for (const QString& mistura : misturas)
             qWarning().noquote() << mistura;
         QVERIFY2(misturas.isEmpty(), qPrintable(QStringLiteral("%1 of %2 records mixed or not the winner's")

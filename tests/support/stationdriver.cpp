@@ -60,6 +60,9 @@ bool StationDriver::waiting() const {
 }
 
 StationDriver::Read StationDriver::read(const QByteArray& code) {
+    // The station clears its message line at every read; clearing it first keeps an earlier "not found"
+    // from being taken for this read's answer.
+    window_->setMensagem(QString());
     if (!reader_.send(code + '\r'))
         return Read::NoAnswer;
     Read answer = Read::NoAnswer;
