@@ -50,9 +50,9 @@ class TestLongShift : public QObject {
 
 private slots:
     // CRONOLOGIA_SHIFT_CARCASSES carcasses (default 400), every tenth not found, every tenth found and
-    // left, every tenth refused first. Handles, connections, widgets and the session's schema objects must
-    // end as they were after the warm-up; the key table holds at most the valid genres of one record (the
-    // last step validated an age); memory may grow by the tolerance below.
+    // left, every tenth refused first. Descriptors must not grow; connections, widgets and the session's
+    // schema objects must end as they were after the warm-up; the key table holds at most the valid genres of
+    // one record (the last step validated an age); memory may grow by the tolerance below.
     void memoryHandlesAndTablesStayFlat() {
         const int n = plant::sizeFromEnvironment("CRONOLOGIA_SHIFT_CARCASSES", 400);
         SuiteDbFixture db(plant::demo(2, 3000));
@@ -116,7 +116,8 @@ private slots:
         qInfo().noquote() << QStringLiteral("at the end:") << text(fim);
         QVERIFY(station.dialogs.messages.isEmpty());
 
-        QCOMPARE(fim.descriptors, inicio.descriptors);
+        // SQLite opens and closes files of its own on demand, so a sample may catch one more or less.
+        QVERIFY2(fim.descriptors <= inicio.descriptors, qPrintable(text(fim)));
         QCOMPARE(fim.connections, inicio.connections);
         QCOMPARE(fim.widgets, inicio.widgets);
         QCOMPARE(fim.sessionObjects, inicio.sessionObjects);
