@@ -1,6 +1,8 @@
 #include "platform/query.h"
 
 #include "platform/error.h"
+#include "platform/preparedstatements.h"
+#include "platform/sqlerror.h"
 #include "platform/typemapping.h"
 
 #include <QSqlDriver>
@@ -13,11 +15,6 @@
 namespace platform {
 
 namespace {
-
-[[noreturn]] void throwDatabaseError(const QSqlError& error) {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    throw DatabaseError(text.isEmpty() ? QStringLiteral("Database error") : text);
-}
 
 bool isNumeric(const QVariant& v) {
     switch (v.metaType().id()) {
@@ -75,7 +72,6 @@ Query::Query(QSqlDatabase db) : db_(std::move(db)), dialect_(dialectOf(db_)) {}
 QStringList& Query::sql() {
     close();
     parsed_.reset();
-    prepared_.reset();
     return lines_;
 }
 
@@ -84,9 +80,13 @@ void Query::setSql(const QStringList& lines) {
     params_.clear();
 }
 
-void Query::setSql(const QString& text) { setSql(QStringList{text}); }
+void Query::setSql(const QString& text) {
+    setSql(QStringList{text});
+}
 
-void Query::setStatement(const Statement& statement) { setSql(statement.text(dialect_)); }
+void Query::setStatement(const Statement& statement) {
+    setSql(statement.text(dialect_));
+}
 
 const PositionalSql& Query::parsed() {
     if (!parsed_)
@@ -94,7 +94,9 @@ const PositionalSql& Query::parsed() {
     return *parsed_;
 }
 
-QStringList Query::paramNames() const { return toPositional(lines_.join(u'\n')).names; }
+QStringList Query::paramNames() const {
+    return toPositional(lines_.join(u'\n')).names;
+}
 
 void Query::setParam(const QString& name, ParamType type, const QVariant& value) {
     const QString key = name.toUpper();
@@ -103,9 +105,13 @@ void Query::setParam(const QString& name, ParamType type, const QVariant& value)
     params_[key] = Param{type, value};
 }
 
-void Query::declareParam(const QString& name, ParamType type) { setParam(name, type, QVariant{}); }
+void Query::declareParam(const QString& name, ParamType type) {
+    setParam(name, type, QVariant{});
+}
 
-QVariant Query::param(const QString& name) const { return params_.value(name.toUpper()).value; }
+QVariant Query::param(const QString& name) const {
+    return params_.value(name.toUpper()).value;
+}
 
 QVariant Query::bindValue(const QString& name, const Param& param) const {
     const QVariant& v = param.value;
@@ -164,42 +170,42 @@ QVariant Query::bindValue(const QString& name, const Param& param) const {
     return v;
 }
 
-QSqlQuery& Query::run() {
+std::shared_ptr<QSqlQuery> Query::run() {
     const PositionalSql& p = parsed();
     QVector<QVariant> values;
     values.reserve(p.occurrences.size());
     for (const QString& name : p.occurrences)
         values << bindValue(name, params_.value(name));
-    if (!prepared_) {
-        QSqlQuery q(db_);
-        q.setForwardOnly(true);
-        if (!q.prepare(p.text))
-            throwDatabaseError(q.lastError());
-        prepared_.emplace(std::move(q));
-    }
+    std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
     for (qsizetype i = 0; i < values.size(); ++i)
-        prepared_->bindValue(static_cast<int>(i), values[i]);
-    if (!prepared_->exec()) {
-        const QSqlError error = prepared_->lastError();
-        prepared_->finish();
+        prepared->bindValue(static_cast<int>(i), values[i]);
+    if (!prepared->exec()) {
+        const QSqlError error = prepared->lastError();
+        prepared->finish();
+        // Prepared anew next time: a statement that failed may be one its connection no longer holds.
+        PreparedStatements::forget(db_, p.text);
         throwDatabaseError(error);
     }
-    return *prepared_;
+    return prepared;
 }
 
 void Query::open() {
     close();
-    QSqlQuery& q = run();
+    const std::shared_ptr<QSqlQuery> statement = run();
+    QSqlQuery& q = *statement;
     const QSqlRecord record = q.record();
+    QVector<QSqlField> fields; // read once: a field is a copy of the column's description
+    fields.reserve(record.count());
     for (int i = 0; i < record.count(); ++i) {
-        columns_ << record.fieldName(i);
-        columnIndex_.insert(record.fieldName(i).toUpper(), i);
+        fields << record.field(i);
+        columns_ << fields.back().name();
+        columnIndex_.insert(columns_.back().toUpper(), i);
     }
     while (q.next()) {
         QVector<QVariant> row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << mapped(q.value(i), record.field(i));
+        row.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i)
+            row << mapped(q.value(i), fields[i]);
         rows_ << std::move(row);
     }
     const QSqlError error = q.lastError();
@@ -212,7 +218,8 @@ void Query::open() {
 
 void Query::execute() {
     close();
-    QSqlQuery& q = run();
+    const std::shared_ptr<QSqlQuery> statement = run();
+    QSqlQuery& q = *statement;
     rowsAffected_ = q.numRowsAffected();
     q.finish();
 }
@@ -225,7 +232,9 @@ void Query::close() {
     row_ = 0;
 }
 
-void Query::setRecNo(int row) { row_ = qBound(qsizetype{0}, qsizetype{row}, rows_.size()); }
+void Query::setRecNo(int row) {
+    row_ = qBound(qsizetype{0}, qsizetype{row}, rows_.size());
+}
 
 void Query::next() {
     if (row_ < rows_.size())
@@ -237,13 +246,15 @@ void Query::prior() {
         --row_;
 }
 
-void Query::last() { row_ = rows_.isEmpty() ? 0 : rows_.size() - 1; }
+void Query::last() {
+    row_ = rows_.isEmpty() ? 0 : rows_.size() - 1;
+}
 
 bool Query::locate(const QString& column, const QVariant& value) {
     const int c = columnIndex(column);
     for (qsizetype r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][c];
-        const bool same = (isNumeric(v) && isNumeric(value)) ? v.toDouble() == value.toDouble()
+        const bool same = (isNumeric(v) && isNumeric(value))   ? v.toDouble() == value.toDouble()
                           : (!v.isValid() || !value.isValid()) ? (!v.isValid() && !value.isValid())
                                                                : v.toString() == value.toString();
         if (same) {
@@ -254,7 +265,9 @@ bool Query::locate(const QString& column, const QVariant& value) {
     return false;
 }
 
-bool Query::hasField(const QString& column) const { return columnIndex_.contains(column.toUpper()); }
+bool Query::hasField(const QString& column) const {
+    return columnIndex_.contains(column.toUpper());
+}
 
 int Query::columnIndex(const QString& column) const {
     const auto it = columnIndex_.constFind(column.toUpper());
@@ -271,7 +284,9 @@ QVariant Query::value(int index) const {
     return rows_[row_][index];
 }
 
-QVariant Query::value(const QString& column) const { return value(columnIndex(column)); }
+QVariant Query::value(const QString& column) const {
+    return value(columnIndex(column));
+}
 
 QString Query::asString(const QString& column) const {
     const QVariant v = value(column);

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 namespace platform {
@@ -87,14 +88,13 @@ private:
     int columnIndex(const QString& column) const;
     QVariant bindValue(const QString& name, const Param& param) const;
     const PositionalSql& parsed();
-    QSqlQuery& run();
+    std::shared_ptr<QSqlQuery> run(); // the connection's prepared statement of the text, run
 
     QSqlDatabase db_;
     Dialect dialect_;
     QStringList lines_;
     QHash<QString, Param> params_;
-    std::optional<PositionalSql> parsed_;    // of lines_, until the text changes
-    std::optional<QSqlQuery> prepared_;      // prepared once per text, run again with new values
+    std::optional<PositionalSql> parsed_; // of lines_, until the text changes
     bool open_ = false;
     int rowsAffected_ = -1;
     QStringList columns_;

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/query.h"
+#include "platform/sqlerror.h"
 #include "session/formatsettings.h"
 #include "session/statements_session.h"
 #include "suitedb/session.h"
@@ -25,7 +26,7 @@ QString uniqueSuffix() {
 }
 
 QString driverMessage(const QSqlError& error) {
-    const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString text = platform::driverText(error);
     return text.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.") : text;
 }
 

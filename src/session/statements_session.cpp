@@ -54,6 +54,8 @@ const Statement InsereClausulaInCaracter{"InsereClausulaInCaracter", insereClaus
                                          insereClausulaIn("CARACTER ) ")};
 
 const QString SQLiteBeginWriteTransaction = QStringLiteral("BEGIN IMMEDIATE");
+const QString SQLiteCommit = QStringLiteral("COMMIT");
+const QString SQLiteRollback = QStringLiteral("ROLLBACK");
 
 QVector<const Statement*> sessionStatements() {
     return {&SetRole.prefix,       &SetNlsParameters,        &SetEmpresa,      &GetUsuario,

@@ -36,6 +36,9 @@ extern const platform::Statement InsereClausulaInCaracter;
 // writes cannot fail on a snapshot another station has moved on from. Oracle's transaction is started by
 // the driver, at Oracle's default isolation, read committed.
 extern const QString SQLiteBeginWriteTransaction;
+// Run as statements of their own, so that the connection keeps them prepared as it keeps the others.
+extern const QString SQLiteCommit;
+extern const QString SQLiteRollback;
 
 QVector<const platform::Statement*> sessionStatements();
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+
+namespace platform {
+
+// The driver's own message of an error: its database text, else Qt's text; empty when it gave none.
+QString driverText(const QSqlError& error);
+
+// Throws DatabaseError with the driver's message, or with the fallback when the driver gave none.
+[[noreturn]] void throwDatabaseError(const QSqlError& error,
+                                     const QString& fallback = QStringLiteral("Database error"));
+
+} // namespace platform
