@@ -78,20 +78,21 @@ void TF_ClassificacaoCronologia::CarregaParametros() {
 }
 
 void TF_ClassificacaoCronologia::CarregaLegendaIdade() {
-    mmLegendaIdade->clear();
+    QStringList linhas;
     try {
         platform::Query q(session::sessionConnection());
         q.setStatement(catalog::station::CarregaLegendaIdade);
         q.open();
-        if (!q.isEmpty()) {
-            q.first();
-            mmLegendaIdade->clear();
-            for (; !q.eof(); q.next())
-                mmLegendaIdade->appendPlainText(q.asString(QStringLiteral("LEGENDA")));
-        }
+        for (; !q.eof(); q.next())
+            linhas << q.asString(QStringLiteral("LEGENDA"));
     } catch (const std::exception&) {
-        // The legend is a help for the operator; it keeps what it had.
+        // The legend is a help for the operator: without it the station goes on, with the legend empty.
+        linhas.clear();
     }
+    // Every lookup reloads it; the memo is laid out and painted again only when the age table changed.
+    const QString texto = linhas.join(u'\n');
+    if (mmLegendaIdade->toPlainText() != texto)
+        mmLegendaIdade->setPlainText(texto);
 }
 
 void TF_ClassificacaoCronologia::AbrePortaLeitor() {
