@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -62,6 +63,7 @@ struct Carcass {
 struct Recorder {
     std::vector<Ran>* into = nullptr;
     std::map<QByteArray, int> mostRuns; // per text: the most runs one prepared statement reached
+    qint64 ownNs = 0;                   // time spent recording, taken off the station's
 };
 
 int trace(unsigned type, void* context, void* p, void* x) {
@@ -69,6 +71,9 @@ int trace(unsigned type, void* context, void* p, void* x) {
     const char* text = static_cast<const char*>(x);
     if (type != SQLITE_TRACE_STMT || !recorder->into || (text && text[0] == '-' && text[1] == '-'))
         return 0; // triggers' statements run inside their statement
+    QElapsedTimer own;
+    own.start();
+    const auto addOwnTime = qScopeGuard([&] { recorder->ownNs += own.nsecsElapsed(); });
     auto* stmt = static_cast<sqlite3_stmt*>(p);
     char* expanded = sqlite3_expanded_sql(stmt);
     const QByteArray sql(sqlite3_sql(stmt));
@@ -231,8 +236,8 @@ public:
             }
         }
         int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            readRow(stmt);
         if (rc != SQLITE_DONE)
             report(ran.sql);
         sqlite3_reset(stmt);
@@ -240,6 +245,28 @@ public:
         Cost& cost = costs[ran.sql];
         cost.ns += t.nsecsElapsed();
         ++cost.count;
+    }
+
+    // Every value of the row read as its own type, as the station must to show or use it.
+    void readRow(sqlite3_stmt* stmt) {
+        for (int c = 0, n = sqlite3_column_count(stmt); c < n; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                sink_ += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                sink_ += static_cast<qint64>(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                sink_ += qsizetype{sqlite3_column_bytes(stmt, c)} + *sqlite3_column_text(stmt, c);
+                break;
+            case SQLITE_BLOB:
+                sink_ += sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
     }
 
     struct Cost {
@@ -257,6 +284,7 @@ private:
     }
     sqlite3* db_;
     std::map<QByteArray, sqlite3_stmt*> prepared_;
+    qint64 sink_ = 0;
 };
 
 struct Stats {
@@ -370,19 +398,22 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
 
     processstats::resetPeak();
     for (size_t i = 0; i < carcasses.size(); ++i) {
+        const auto stationMs = [&] { return msSince(clock) - static_cast<double>(recorder.ownNs) / 1e6; };
         recorder.into = &ran.lookup;
+        recorder.ownNs = 0;
         clock.restart();
         const bool found = station->read(carcasses[i].first.toLatin1()) == StationDriver::Read::Found;
-        r.lookup.push_back(msSince(clock));
+        r.lookup.push_back(stationMs());
 
         recorder.into = &ran.confirmation;
+        recorder.ownNs = 0;
         clock.restart();
         bool ready = false;
         if (found) {
             station->typeAge(carcasses[i].second);
             ready = station->confirm();
         }
-        r.confirmation.push_back(msSince(clock));
+        r.confirmation.push_back(stationMs());
         recorder.into = nullptr;
         if (!ready) {
             if (r.failures++ < 5)
