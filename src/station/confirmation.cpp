@@ -26,6 +26,8 @@ namespace {
 const QString resultadoNaoEnquadrado = QStringLiteral("NE");
 const QString pontoControle = QStringLiteral("CRO");
 const QString motivoIdadeDIA = QStringLiteral("I#D.I.A.");
+const QString registroAlterado = QStringLiteral(
+    "A idade do animal foi alterada por outra estação depois da leitura. Faça a leitura novamente.");
 
 QString mensagemDe(const std::exception& erro) {
     const auto* proprio = dynamic_cast<const platform::Error*>(&erro);
@@ -148,16 +150,21 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     const TRegistroAbate& registro = RegistroAbate;
     const double idRegistro = registro.idRegistroAbate.toNumber();
 
-    // Another station may have saved this record since the lookup read it. Whether the class changes is
-    // judged against the class on file now, under the transaction's lock, so that the history left behind
-    // is the one of the class this save writes, not a mix with the other station's.
+    // Another station may have saved this record since the lookup read it. Everything below was decided
+    // from the class the lookup read: whether the class changes, and so which history rows stay. Once another
+    // station's save changed that class, no decision taken from the screen can leave what this save alone
+    // would have left (the history the other save removed is gone), so the save is refused before it writes
+    // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
+    // database's write transaction already holds its lock), so no other save can slip in after the check.
     platform::Query Q_Auxiliar(conexao);
     Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.open();
-    const double idIdadeGravada =
-        Q_Auxiliar.eof() ? vIdIdadeOld : Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE"));
+    const bool alteradoPorOutraEstacao =
+        !Q_Auxiliar.eof() && Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE")) != vIdIdadeOld;
     Q_Auxiliar.close();
+    if (alteradoPorOutraEstacao)
+        throw platform::Error(registroAlterado);
 
     Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
@@ -193,7 +200,7 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
             insereAnomalia(idade.siglaMotivo);
         }
     }
-    if (Nullable(idIdadeGravada) != registro.idade.idFaixa) {
+    if (Nullable(vIdIdadeOld) != registro.idade.idFaixa) {
         Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.execute();

@@ -207,6 +207,56 @@ private slots:
         QCOMPARE(roadplant::historicoDe(fx, roadplant::outroRegistro), QStringList{"CRO-UE/CRO/NE"});
     }
 
+    // Another station saves record 100 between this station's lookup and its F12. When that save changed
+    // the class the lookup read, this save is refused whole: the warning box tells why, nothing is written
+    // and the screen is reset; a save that kept the class does not stand in the way.
+    void aSaveByAnotherStationSinceTheLookup_data() {
+        QTest::addColumn<int>("classeDaOutra");
+        QTest::addColumn<QString>("idade");
+        QTest::addColumn<bool>("recusa");
+        QTest::newRow("class changed, this keeps the old one") << 4 << "1" << true;
+        QTest::newRow("class changed, this changes it too") << 4 << "2" << true;
+        QTest::newRow("class kept") << 1 << "2" << false;
+    }
+    void aSaveByAnotherStationSinceTheLookup() {
+        QFETCH(int, classeDaOutra);
+        QFETCH(QString, idade);
+        QFETCH(bool, recusa);
+        StationFixture fx;
+        roadplant::build(fx);
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        w->ComDataPacketPacket(QStringLiteral("123"));
+        w->edtIdade->clear();
+        digita(idade);
+        tecla(Qt::Key_Return);
+
+        fx.db.exec(QStringLiteral("UPDATE REGISTRO_ABATE SET ID_IDADE = %1, USUARIO_CRONOLOGIA = 'OUTRA' "
+                                  "WHERE ID_REGISTRO_ABATE = 100")
+                       .arg(classeDaOutra));
+        if (classeDaOutra != 1)
+            fx.db.exec(QStringLiteral("DELETE FROM HISTORICO_ANOMALIA WHERE ID_REGISTRO_ABATE = 100"));
+        const QString antes = roadplant::retrato(fx);
+        tecla(Qt::Key_F12);
+
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        if (!recusa) {
+            QVERIFY(fx.dialogs.messages.isEmpty());
+            QCOMPARE(idIdade(fx, roadplant::registro), idade);
+            QCOMPARE(roadplant::historicoDe(fx, roadplant::registro), QStringList{});
+            return;
+        }
+        QCOMPARE(roadplant::retrato(fx), antes);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QCOMPARE(
+            fx.dialogs.messages[0].text,
+            QStringLiteral("Problemas ao salvar dados.\rA idade do animal foi alterada por outra estação "
+                           "depois da leitura. Faça a leitura novamente."));
+        QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
+    }
+
     // A statement the database refuses (a trigger that aborts it) undoes every write of the confirmation:
     // the database holds exactly what it held, the warning box tells why, the screen is reset, and the
     // next carcass classifies normally.
