@@ -117,9 +117,17 @@ int runStationRole(int, char** argv) {
                 replyChecked(station, user, "armed");
             } else if (comando[0] == "fire") {
                 const qsizetype caixas = station.dialogs.messages.size();
-                if (!station.confirm())
+                // After its failure box the station clears the record but leaves the message line as it
+                // was: the record cleared is then what tells that it is back at the identification step.
+                const auto caixa = [&] { return station.dialogs.messages.size() > caixas; };
+                pressKey(Qt::Key_F12);
+                const bool pronta = waitFor([&] {
+                    return station.waiting() ||
+                           (caixa() && station.window().RegistroAbate.idRegistroAbate.isNull());
+                });
+                if (!pronta)
                     reply("error not waiting: " + station.window().mensagem().toUtf8());
-                else if (station.dialogs.messages.size() > caixas)
+                else if (caixa())
                     replyChecked(station, user,
                                  "box " + station.dialogs.messages.last().text.simplified().toUtf8());
                 else
