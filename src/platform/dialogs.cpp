@@ -6,6 +6,10 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -13,7 +17,8 @@ namespace {
 
 class WidgetDialogs : public Dialogs {
 public:
-    void message(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) override {
+    void showMessage(QWidget* parent, const QString& caption, const QString& text,
+                     MessageIcon icon) override {
         QMessageBox box(parent);
         box.setWindowTitle(caption);
         box.setText(text);
@@ -34,7 +39,7 @@ public:
         box.exec();
     }
 
-    bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) override {
+    bool askText(QWidget* parent, const QString& caption, const QString& prompt, QString& value) override {
         bool ok = false;
         const QString answer = QInputDialog::getText(parent, caption, prompt, QLineEdit::Normal, value, &ok);
         if (ok)
@@ -42,19 +47,77 @@ public:
         return ok;
     }
 
-    bool exec(QDialog& dialog) override { return dialog.exec() == QDialog::Accepted; }
+    bool runDialog(QDialog& dialog) override { return dialog.exec() == QDialog::Accepted; }
 };
 
 Dialogs* installed = nullptr;
 
+int openDialogs = 0;
+
+struct Waiting {
+    QPointer<QObject> context;
+    std::function<void()> work;
+};
+std::vector<Waiting> waitingForClose;
+
+void post(const Waiting& waiting) {
+    if (waiting.context)
+        QMetaObject::invokeMethod(waiting.context, waiting.work, Qt::QueuedConnection);
+}
+
+// Counts a dialog open while it is shown; the last one to close releases the work waiting for it.
+class OpenDialog {
+public:
+    OpenDialog() { ++openDialogs; }
+    ~OpenDialog() {
+        if (--openDialogs > 0)
+            return;
+        std::vector<Waiting> released;
+        released.swap(waitingForClose);
+        for (const Waiting& waiting : released)
+            post(waiting);
+    }
+    OpenDialog(const OpenDialog&) = delete;
+    OpenDialog& operator=(const OpenDialog&) = delete;
+};
+
 } // namespace
+
+void Dialogs::message(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) {
+    const OpenDialog open;
+    showMessage(parent, caption, text, icon);
+}
+
+bool Dialogs::inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) {
+    const OpenDialog open;
+    return askText(parent, caption, prompt, value);
+}
+
+bool Dialogs::exec(QDialog& dialog) {
+    const OpenDialog open;
+    return runDialog(dialog);
+}
+
+bool Dialogs::anyOpen() {
+    return openDialogs > 0;
+}
+
+void Dialogs::whenAllClosed(QObject* context, std::function<void()> work) {
+    Waiting waiting{context, std::move(work)};
+    if (openDialogs > 0)
+        waitingForClose.push_back(std::move(waiting));
+    else
+        post(waiting);
+}
 
 Dialogs& Dialogs::current() {
     static WidgetDialogs real;
     return installed ? *installed : real;
 }
 
-void Dialogs::install(Dialogs* dialogs) { installed = dialogs; }
+void Dialogs::install(Dialogs* dialogs) {
+    installed = dialogs;
+}
 
 void showError(const std::exception& error, QWidget* parent) {
     const auto* own = dynamic_cast<const Error*>(&error);
@@ -70,11 +133,13 @@ void guarded(QWidget* parent, const std::function<void()>& handler) {
     }
 }
 
-void ScriptedDialogs::message(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
+void ScriptedDialogs::showMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) {
     messages << Shown{caption, text, icon};
+    if (const auto during = std::exchange(duringMessage_, {}))
+        during();
 }
 
-bool ScriptedDialogs::inputQuery(QWidget*, const QString& caption, const QString&, QString& value) {
+bool ScriptedDialogs::askText(QWidget*, const QString& caption, const QString&, QString& value) {
     inputCaptions << caption;
     if (inputs_.empty())
         return false;
@@ -85,7 +150,7 @@ bool ScriptedDialogs::inputQuery(QWidget*, const QString& caption, const QString
     return next.ok;
 }
 
-bool ScriptedDialogs::exec(QDialog& dialog) {
+bool ScriptedDialogs::runDialog(QDialog& dialog) {
     ++dialogsShown;
     if (dialogs_.empty())
         return false;

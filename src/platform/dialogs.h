@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDialog;
+class QObject;
 class QWidget;
 
 namespace platform {
@@ -15,20 +16,34 @@ namespace platform {
 enum class MessageIcon { None, Information, Warning, Critical };
 
 // The seam through which every dialog of the system is shown, so that tests answer them without a person.
+// A modal dialog runs an event loop of its own, so reader packets and timers go on arriving while one is
+// open; the seam counts the open dialogs so that such work can wait until the operator answered.
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
     // A message box with a single OK button.
-    virtual void message(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon) = 0;
+    void message(QWidget* parent, const QString& caption, const QString& text, MessageIcon icon);
     // A text input box; answers false on Cancel. `value` holds the default and receives the answer.
-    virtual bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value) = 0;
+    bool inputQuery(QWidget* parent, const QString& caption, const QString& prompt, QString& value);
     // Any other modal dialog built by the caller; answers true when it was accepted.
-    virtual bool exec(QDialog& dialog) = 0;
+    bool exec(QDialog& dialog);
 
     static Dialogs& current();
     // Replaces the dialogs in use (nullptr restores the real ones); the caller keeps ownership.
     static void install(Dialogs* dialogs);
+
+    // Whether a dialog shown through the seam is open now.
+    static bool anyOpen();
+    // Runs `work` on the event loop once no dialog is open (at once, queued, when none is); dropped when
+    // `context` is destroyed first.
+    static void whenAllClosed(QObject* context, std::function<void()> work);
+
+protected:
+    virtual void showMessage(QWidget* parent, const QString& caption, const QString& text,
+                             MessageIcon icon) = 0;
+    virtual bool askText(QWidget* parent, const QString& caption, const QString& prompt, QString& value) = 0;
+    virtual bool runDialog(QDialog& dialog) = 0;
 };
 
 // The platform's default error display for event handlers: the error's message in a box.
@@ -58,13 +73,17 @@ public:
         dialogs_.push_back(DialogAnswer{accept, std::move(action)});
     }
 
+    // Runs while the next message box is open, as events the operator does not wait for would.
+    void duringNextMessage(std::function<void()> action) { duringMessage_ = std::move(action); }
+
     QList<Shown> messages;     // every message box, in order
     QStringList inputCaptions; // caption of every input box, in order
     int dialogsShown = 0;
 
-    void message(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
-    bool inputQuery(QWidget*, const QString& caption, const QString& prompt, QString& value) override;
-    bool exec(QDialog& dialog) override;
+protected:
+    void showMessage(QWidget*, const QString& caption, const QString& text, MessageIcon icon) override;
+    bool askText(QWidget*, const QString& caption, const QString& prompt, QString& value) override;
+    bool runDialog(QDialog& dialog) override;
 
 private:
     struct Input {
@@ -77,6 +96,7 @@ private:
     };
     std::deque<Input> inputs_;
     std::deque<DialogAnswer> dialogs_;
+    std::function<void()> duringMessage_;
 };
 
 } // namespace platform
