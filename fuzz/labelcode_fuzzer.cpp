@@ -45,6 +45,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(asciiDigits(code.mid(4, 8)));
         FUZZ_CHECK(sameLabel(label, station::decodificaEtiqueta(encoded(*label))));
     }
+    // Read as a label station reads it: either reading of the code, never a third; the code as it came
+    // when it has no leading blank; nothing when its two readings differ.
+    const auto lida = station::leEtiqueta(code);
+    QStringView semBrancos(code);
+    while (!semBrancos.isEmpty() && semBrancos.front().isSpace())
+        semBrancos = semBrancos.sliced(1);
+    const auto outra = semBrancos.size() >= 12 ? station::decodificaEtiqueta(semBrancos.toString()) : label;
+    if (label && outra && !sameLabel(label, outra))
+        FUZZ_CHECK(!lida);
+    else
+        FUZZ_CHECK(sameLabel(lida, label ? label : outra));
     // Twelve digits that form a calendar date always read.
     if (code.size() >= 12 && asciiDigits(code.first(12))) {
         const QDate date(code.mid(8, 4).toInt(), code.mid(6, 2).toInt(), code.mid(4, 2).toInt());

@@ -34,4 +34,20 @@ std::optional<LabelCode> decodificaEtiqueta(const QString& barcode) {
     return LabelCode{*sequencia, data};
 }
 
+std::optional<LabelCode> leEtiqueta(const QString& codigo) {
+    const auto comoLido = decodificaEtiqueta(codigo);
+    qsizetype inicio = 0;
+    while (inicio < codigo.size() && codigo.at(inicio).isSpace())
+        ++inicio;
+    constexpr qsizetype etiquetaInteira = 12;
+    if (inicio == 0 || codigo.size() - inicio < etiquetaInteira)
+        return comoLido;
+    const auto semBrancos = decodificaEtiqueta(codigo.mid(inicio));
+    if (!comoLido || !semBrancos)
+        return comoLido ? comoLido : semBrancos;
+    if (comoLido->sequencia != semBrancos->sequencia || comoLido->dataAbate != semBrancos->dataAbate)
+        return std::nullopt;
+    return comoLido;
+}
+
 } // namespace station

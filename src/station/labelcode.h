@@ -20,4 +20,11 @@ struct LabelCode {
 // length check beyond that: a ten-character code has a two-digit year.
 std::optional<LabelCode> decodificaEtiqueta(const QString& barcode);
 
+// Reads a label as the reader delivered it (control characters gone, blanks kept). A reader may send a stray
+// blank before the label, which shifts every part: " 007101012024" decodes as sequence 7 of 10/10/1202,
+// while the label names sequence 71 of 01/01/2024. So when the code without its leading blanks is still a
+// whole label (twelve characters or more), it is decoded too; a code whose two readings name different
+// labels is unreadable rather than taken for either, and one that reads only one way is that label.
+std::optional<LabelCode> leEtiqueta(const QString& codigo);
+
 } // namespace station

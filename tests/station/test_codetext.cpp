@@ -50,6 +50,38 @@ private slots:
         QCOMPARE(decoded->dataAbate, data);
     }
 
+    // Labels as read, a stray blank before them included: a code whose readings with and without its
+    // leading blanks name different labels is unreadable; one that reads only one way is that label.
+    void labelReading_data() {
+        QTest::addColumn<QString>("codigo");
+        QTest::addColumn<int>("sequencia"); // -1: unreadable label
+        QTest::addColumn<QDate>("data");
+
+        QTest::newRow("no blank") << "001201012024" << 12 << QDate(2024, 1, 1);
+        QTest::newRow("stray blank, shifted reading another date") << " 001201012024" << -1 << QDate();
+        QTest::newRow("stray blank, shifted reading another sequence") << " 012301012024" << -1 << QDate();
+        QTest::newRow("stray blanks, shifted reading no date")
+            << "  001225062025" << 12 << QDate(2025, 6, 25);
+        QTest::newRow("layout blanks, the rest too short for a label")
+            << "  1225062025" << 12 << QDate(2025, 6, 25);
+        QTest::newRow("layout blanks, the rest a short date") << "   101012024" << 1 << QDate(2024, 1, 1);
+        QTest::newRow("layout blanks, the rest no date") << "  12250620259999" << 12 << QDate(2025, 6, 25);
+        QTest::newRow("blanks only before digits that read no way") << " 0012ABCD2024" << -1 << QDate();
+    }
+    void labelReading() {
+        QFETCH(QString, codigo);
+        QFETCH(int, sequencia);
+        QFETCH(QDate, data);
+        const auto lida = station::leEtiqueta(codigo);
+        if (sequencia < 0) {
+            QVERIFY2(!lida, qPrintable(codigo));
+            return;
+        }
+        QVERIFY2(lida, qPrintable(codigo));
+        QCOMPARE(lida->sequencia, sequencia);
+        QCOMPARE(lida->dataAbate, data);
+    }
+
     void trimming_data() {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("trimmed");
