@@ -13,6 +13,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class QComboBox;
 class QDate;
 class QDateEdit;
@@ -178,7 +180,7 @@ public:
     void ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia);
 
     // A packet of the reader (readerinput.cpp): routed as a badge or a label; errors go to the default
-    // error display.
+    // error display. A packet that arrives while a dialog is open waits until the dialog closed.
     void ComDataPacketPacket(const QString& packet);
 
 protected:
@@ -190,6 +192,8 @@ protected:
 
 private:
     void criaLeitor();
+    void processaLeituraRetida();
+    std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
     void mostraRegistroEncontrado();
     void abandonaBusca();
     void mostraRegistroNaoEncontrado();
@@ -213,7 +217,8 @@ public:
     void ProcessaLeitura(const QString& codigo);
     void ProcessaCracha(const QString& numero);
     void ProcessaEtiqueta(const QString& codigo);
-    void ProcessaCodigoDigitado();
+    // Answers whether the typed code was read (looked up, or refused as a label).
+    bool ProcessaCodigoDigitado();
     void edtCrachaChange();
     // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
     void B_PortaClick();
@@ -265,6 +270,10 @@ private:
     bool confereClassificacao();
     void escolheMotivoCronologia();
     void gravaClassificacao();
-    void limpaTelaAposGravar();
+    // The screen after the confirmation's writes: the record cleared, "?" in the identification field and
+    // the given message (the waiting message once saved).
+    void limpaTela(const QString& mensagemFinal);
+    void limpaTelaAposFalha();
+    QString aguardandoLeitura() const;
     bool idadeCompativel_ = false; // the compatibility check of the confirmation under way
 };

@@ -46,7 +46,8 @@ void TF_ClassificacaoCronologia::btnConfirmaClick() {
         session::Transaction transacao;
         try {
             gravaClassificacao();
-            limpaTelaAposGravar();
+            setMensagem(QStringLiteral("Cronologia Alterada com Sucesso!"));
+            limpaTela(aguardandoLeitura());
             transacao.commit();
         } catch (const std::exception& erro) {
             try {
@@ -54,6 +55,7 @@ void TF_ClassificacaoCronologia::btnConfirmaClick() {
             } catch (const std::exception&) {
                 // The database already undid the transaction (a statement that rolls it back itself).
             }
+            limpaTelaAposFalha();
             platform::Dialogs::current().message(this, QStringLiteral(".:: Advertência ::."),
                                                  QStringLiteral("Problemas ao salvar dados.") + QChar(13) +
                                                      mensagemDe(erro),
@@ -61,6 +63,7 @@ void TF_ClassificacaoCronologia::btnConfirmaClick() {
         }
     } catch (...) {
         naoTratado = std::current_exception();
+        limpaTelaAposFalha();
     }
     operacaoTela.atalhoAcionado = atalho::reinicio;
     ProcessaAtalho();
@@ -212,8 +215,19 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     }
 }
 
-void TF_ClassificacaoCronologia::limpaTelaAposGravar() {
-    setMensagem(QStringLiteral("Cronologia Alterada com Sucesso!"));
+QString TF_ClassificacaoCronologia::aguardandoLeitura() const {
+    return estacaoCracha() ? QStringLiteral("Aguardando Leitura do Crachá!")
+                           : QStringLiteral("Aguardando Leitura da Etiqueta");
+}
+
+// Nothing was saved, and nothing on screen may look as if it could still be: the code of the carcass goes
+// with its record, so that the next confirmation needs a new reading and saves only what the operator sees.
+void TF_ClassificacaoCronologia::limpaTelaAposFalha() {
+    limpaTela(estacaoCracha() ? QStringLiteral("Classificação NÃO gravada! Leia o Crachá novamente.")
+                              : QStringLiteral("Classificação NÃO gravada! Leia a Etiqueta novamente."));
+}
+
+void TF_ClassificacaoCronologia::limpaTela(const QString& mensagemFinal) {
     LimpaRegistro();
     const TRegistroAbate& registro = RegistroAbate;
     lblDescricaoSeqLote->setText(registro.sequenciaLote.text());
@@ -228,8 +242,7 @@ void TF_ClassificacaoCronologia::limpaTelaAposGravar() {
     mostraListaGeneros();
     cbRaca->clear();
     cbRaca->setCurrentText(QString());
-    setMensagem(estacaoCracha() ? QStringLiteral("Aguardando Leitura do Crachá!")
-                                : QStringLiteral("Aguardando Leitura da Etiqueta"));
+    setMensagem(mensagemFinal);
     edtCracha->setText(QStringLiteral("?"));
     edtCracha->selectAll();
 }

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QToolButton>
 
+#include <utility>
+
 namespace atalho = station::atalho;
 
 void TF_ClassificacaoCronologia::ligaLeitor() {
@@ -24,7 +26,21 @@ void TF_ClassificacaoCronologia::ligaLeitor() {
 
 // A packet arrives as an event of the reader: errors of the lookup go to the default error display.
 void TF_ClassificacaoCronologia::ComDataPacketPacket(const QString& packet) {
+    // Looked up behind an open box, the carcass would be wiped by what the operator's answer does next (the
+    // confirmation's reset after its failure box) and its record lost from view: the reading waits for the
+    // box to close. A newer reading replaces the one waiting, as it would replace its record on screen.
+    if (platform::Dialogs::anyOpen()) {
+        if (!leituraRetida_)
+            platform::Dialogs::whenAllClosed(this, [this] { processaLeituraRetida(); });
+        leituraRetida_ = packet;
+        return;
+    }
     platform::guarded(this, [&] { ProcessaLeitura(packet); });
+}
+
+void TF_ClassificacaoCronologia::processaLeituraRetida() {
+    if (const auto leitura = std::exchange(leituraRetida_, std::nullopt))
+        ComDataPacketPacket(*leitura);
 }
 
 void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
@@ -52,7 +68,7 @@ void TF_ClassificacaoCronologia::ProcessaEtiqueta(const QString& codigo) {
     edtCracha->setText(codigo);
     if (station::trimCode(codigo).isEmpty())
         return;
-    const auto etiqueta = station::decodificaEtiqueta(codigo);
+    const auto etiqueta = station::leEtiqueta(codigo);
     if (!etiqueta) {
         setMensagem(QStringLiteral("Etiqueta não encontrada!"));
         return;
@@ -61,18 +77,24 @@ void TF_ClassificacaoCronologia::ProcessaEtiqueta(const QString& codigo) {
     BuscaRegistroAbate(QString(), QStringLiteral("E"), etiqueta->sequencia);
 }
 
-void TF_ClassificacaoCronologia::ProcessaCodigoDigitado() {
-    if (operacaoTela.atalhoAcionado != atalho::cracha)
-        return;
+bool TF_ClassificacaoCronologia::ProcessaCodigoDigitado() {
     const QString codigo = edtCracha->text().trimmed();
     if (codigo.isEmpty() || codigo == QLatin1String("?"))
-        return;
+        return false;
+    if (operacaoTela.atalhoAcionado != atalho::cracha) {
+        // A code typed since the last reading is not read outside the identification step; the operator
+        // is told how to get there rather than left wondering.
+        if (!operacaoTela.leuCracha)
+            setMensagem(QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
+        return false;
+    }
     ProcessaLeitura(edtCracha->text());
     if (!operacaoTela.leuCracha) {
         PreparaLeituraCracha();
         operacaoTela.atalhoAcionado = atalho::cracha;
         DestacaAtalho();
     }
+    return true;
 }
 
 void TF_ClassificacaoCronologia::edtCrachaChange() {

@@ -137,6 +137,7 @@ void TF_ClassificacaoCronologia::passoIdade() {
                       (registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB) && encontrado);
     if (!abre) {
         setCorMensagem(Qt::white);
+        setMensagem(QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
         return;
     }
     pnlEdtIdade->setEnabled(true);
@@ -210,8 +211,14 @@ void TF_ClassificacaoCronologia::edtCrachaKeyDown(int& key, Qt::KeyboardModifier
         setKeyPreview(true);
         HabilitaConfirma();
     } else if (key == Qt::Key_F6 || key == Qt::Key_F9 || key == Qt::Key_F12) {
-        ProcessaCodigoDigitado();
+        const bool leu = ProcessaCodigoDigitado();
         setKeyPreview(true);
+        // The operator must see a record before it is saved: the stroke that read a code never also
+        // confirms it (the code may be an age typed into this field, naming another carcass).
+        if (leu && key == Qt::Key_F12) {
+            HabilitaConfirma();
+            return;
+        }
         operacaoTela.atalhoAcionado = *atalho::daTecla(key);
         ProcessaAtalho();
     } else if (key == Qt::Key_D && shiftCtrl(shift)) {

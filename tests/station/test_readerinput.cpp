@@ -46,6 +46,10 @@ private slots:
         QTest::newRow("month 13") << "000725132025" << ilegivel << 0;
         QTest::newRow("zero date") << "000730121899" << ilegivel << 0;
         QTest::newRow("too short") << "00072506" << ilegivel << 0;
+        // A stray blank before a whole label shifts its parts; shifted, " 007101012024" still reads as
+        // sequence 7 of 10/10/1202, while the label names sequence 71.
+        QTest::newRow("stray blank shifting into another carcass") << " 007101012024" << ilegivel << 0;
+        QTest::newRow("stray blank, the shifted reading no date") << " 000801012024" << lido << 101;
     }
     void labels() {
         QFETCH(QString, pacote);

@@ -186,6 +186,136 @@ private slots:
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(classificacao(fx, roadplant::registro), QStringLiteral("2 10 1 CRO ESTACAO"));
     }
+
+    // Keys only: a record whose age anomaly is on file refuses F6 and says why; the digits meant as its age
+    // land in the identification field, and the F12 that follows looks that code up and shows its record,
+    // but never saves a carcass the operator has not seen.
+    void aLookupByF12NeverSavesInTheSameStroke() {
+        StationFixture fx;
+        roadplant::build(fx);
+        fx.db.exec(
+            QStringLiteral("UPDATE REGISTRO_ABATE SET NUMERO_BRINCO = 'BR-1' WHERE ID_REGISTRO_ABATE = 100"));
+        roadplant::historico(fx, roadplant::registro, QStringLiteral("I#D.I.A."), QStringLiteral("CRO"));
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QString antes = roadplant::retrato(fx);
+
+        digita(QStringLiteral("123"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
+        tecla(Qt::Key_F6);
+        QCOMPARE(w->mensagem(),
+                 QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        digita(QStringLiteral("124")); // meant as the age class: it is the badge of record 101
+        tecla(Qt::Key_F12);
+        QCOMPARE(roadplant::retrato(fx), antes);
+        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
+        QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+
+        tecla(Qt::Key_F12); // seen now: the next F12 confirms it
+        confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
+        QCOMPARE(classificacao(fx, roadplant::outroRegistro), QStringLiteral("1 10 1 CRO ESTACAO"));
+    }
+
+    // Keys only: a save that failed leaves nothing that F12 could save. The box is answered, the fault is
+    // gone, and F12 asks for a new reading instead of saving the carcass with the class on file.
+    void aFailedSaveNeedsANewReading() {
+        StationFixture fx;
+        roadplant::build(fx);
+        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE "
+                                  "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QString antes = roadplant::retrato(fx);
+
+        digita(QStringLiteral("123"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F6);
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F12);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QCOMPARE(roadplant::retrato(fx), antes);
+        // The screen tells the truth: nothing loaded, identification waiting for a new reading.
+        confereProntaParaProxima(w, QStringLiteral("Classificação NÃO gravada! Leia o Crachá novamente."));
+        for (const QLabel* valor :
+             {w->lblDescricaoLote, w->lblDescricaoSeqLote, w->lblDescricaoDestino, w->lblDescricaoSeqAbate})
+            QCOMPARE(valor->text(), QString());
+        QCOMPARE(w->edtSexo->text(), QString());
+        QCOMPARE(w->edtIdade->text(), QString());
+
+        fx.db.exec(QStringLiteral("DROP TRIGGER TULKO_PEC.FALHA_TESTE"));
+        tecla(Qt::Key_F12);
+        QCOMPARE(roadplant::retrato(fx), antes);
+        QCOMPARE(w->mensagem(), QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"));
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+
+        digita(QStringLiteral("123")); // read again, the typed class goes in
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F6);
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F12);
+        confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
+        QCOMPARE(classificacao(fx, roadplant::registro).section(u' ', 0, 0), QStringLiteral("2"));
+    }
+
+    // A typed code is read only in the identification step; elsewhere the operator is told how to get there.
+    void aCodeTypedOutsideTheIdentificationStep() {
+        StationFixture fx;
+        roadplant::build(fx);
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        digita(QStringLiteral("123"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        digita(QStringLiteral("124"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->mensagem(),
+                 QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
+        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
+        tecla(Qt::Key_F4);
+        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
+        tecla(Qt::Key_Return);
+        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
+    }
+
+    // A reading that arrives while the failure box is open is held until the operator answered it, then
+    // looked up on the cleared screen: its carcass is shown, not wiped by the reset behind the box.
+    void aReadingDuringTheFailureBoxWaitsForIt() {
+        StationFixture fx;
+        roadplant::build(fx);
+        PseudoTerminal leitor;
+        QVERIFY(!leitor.path().isEmpty());
+        fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
+        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE "
+                                  "WHEN NEW.ID_REGISTRO_ABATE = 100 "
+                                  "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        QVERIFY(w->ComPort->Connected());
+
+        bool retida = false;
+        fx.dialogs.duringNextMessage([&] {
+            QVERIFY(leitor.send("124\r"));
+            // The packet arrives while the box is open, and waits.
+            QTest::qWait(300);
+            retida = w->RegistroAbate.idRegistroAbate.isNull();
+        });
+        QVERIFY(leitor.send("123\r"));
+        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::registro));
+        tecla(Qt::Key_Return); // the class on file
+        tecla(Qt::Key_F12);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QVERIFY(retida);
+        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::outroRegistro));
+        QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("8"));
+        QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
+        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+    }
 };
 
 QTEST_MAIN(TestRoad)

@@ -148,7 +148,9 @@ private slots:
         tecla(Qt::Key_F6);
         QCOMPARE(w->pnlEdtIdade->isEnabled(), abre);
         QCOMPARE(QApplication::focusWidget(), abre ? static_cast<QWidget*>(w->edtIdade) : w->edtCracha);
-        QCOMPARE(w->mensagem(), antes);
+        QCOMPARE(w->mensagem(),
+                 abre ? antes
+                      : QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
     }
 
