@@ -2,6 +2,7 @@
 
 #include "platform/readerled.h"
 #include "station/telawidgets.h"
+#include "station/valorinteiro.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,10 +56,11 @@ QToolButton* botaoBarra(QToolBar* toolBar, const QString& name, const QString& c
     return button;
 }
 
-// A record value: Arial bold in blue.
+// A record value: Arial bold in blue, at `pixels` or smaller when that is what it takes to show it whole.
 void valor(QWidget* widget, int pixels) {
     widget->setFont(arial(pixels, true));
     setCorFonte(widget, cores::valor);
+    mostraValorInteiro(widget);
 }
 
 QLineEdit* campo(QFrame* inner, const QString& name, int pixels) {
