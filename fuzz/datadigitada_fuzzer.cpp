@@ -20,6 +20,7 @@ bool asciiDigits(QStringView text) {
 // What a date the function answered says about the text it read.
 void checkAnswer(const QString& text, const QDate& hoje, const QDate& date) {
     FUZZ_CHECK(date.isValid());
+    FUZZ_CHECK(date.year() >= station::primeiroAnoDigitado); // the station's date field holds it as it is
     const QStringList parts = text.split(u'/');
     FUZZ_CHECK(parts.size() == 2 || parts.size() == 3);
     for (const QString& part : parts)
@@ -51,9 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const auto date = station::parseDataDigitada(text, hoje))
         checkAnswer(text, hoje, *date);
 
-    // A date written the ways the short format allows reads back as itself.
+    // A date written the ways the short format allows reads back as itself, from the first year typed dates
+    // may have on.
     const QDate date = hoje.addDays(offset);
-    if (date.year() >= 1000 && date.year() <= 9999) {
+    if (date.year() < station::primeiroAnoDigitado)
+        return 0;
+    if (date.year() <= 9999) {
         FUZZ_CHECK(station::parseDataDigitada(date.toString(u"dd/MM/yyyy"), hoje) == date);
         FUZZ_CHECK(station::parseDataDigitada(date.toString(u"d/M/yyyy"), hoje) == date);
     }

@@ -72,8 +72,9 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
         tag_ = 0;
     }
 
-    if (exec() != QDialog::Accepted || !model->isOpen())
+    if (exec() != QDialog::Accepted)
         return {};
+    // After a failed search or sort the list is closed and has no columns: the field is outside it.
     const int field = resultField - 1;
     if (field < 0 || field >= model->fieldCount())
         throw platform::Error(

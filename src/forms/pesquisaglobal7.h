@@ -31,7 +31,8 @@ public:
     // (3: "Contendo"); orderField, trimmed, names a column to order by at first (empty: none).
     // Returns the resultField value of the current row when the window closes with OK (Null for an
     // empty list), Null otherwise. A database error of the statement reaches the caller before the
-    // window is shown; a resultField outside the result's columns throws once the window has closed.
+    // window is shown; a resultField outside the result's columns throws once the window has closed with
+    // OK, as does any resultField when a failed search or sort left the list closed.
     QVariant Open(const QString& SQL, int resultField, int defaultField, int defaultOperator, pgStyle Style,
                   const QString& OrderField = QString());
 

@@ -1,5 +1,6 @@
 #include "module/modulestate.h"
 
+#include "module/qttranslations.h"
 #include "module/searchdialogs.h"
 #include "platform/error.h"
 #include "session/formatsettings.h"
@@ -61,6 +62,7 @@ void ensureStarted() {
         return;
     if (!QCoreApplication::instance())
         o.ownApplication = std::make_unique<QApplication>(applicationArgc, applicationArgv);
+    installQtTranslations();
     o.library = std::make_unique<session::TGlobal_Library>();
     session::Global_Library = o.library.get();
     createSearchDialogs();

@@ -21,13 +21,14 @@ const platform::Statement CarregaParametros{
     "         WHERE CODIGO_EMPRESA = :EMPRESA"};
 
 // The age legend: the seven classes with the lowest first month. Oracle's || treats null as the empty
-// text and prints whole numbers plainly; ORA_CONCAT does the same in the embedded database.
+// text and prints whole numbers plainly; ORA_CONCAT does the same in the embedded database. Oracle sorts
+// a class without a first month after the others (nulls come last in its ascending order), SQLite first.
 const platform::Statement CarregaLegendaIdade{
     "CarregaLegendaIdade",
     "select t.* from (select (I.CODIGO_IDADE || ' - ' || I.DESCRICAO) LEGENDA    from tulko_pec.idade "
     "i  ORDER BY I.MESES_INICIO )t where rownum <=7                                    ",
     "select t.* from (select ORA_CONCAT(I.CODIGO_IDADE, ' - ', I.DESCRICAO) LEGENDA from tulko_pec.idade "
-    "i ORDER BY I.MESES_INICIO) t LIMIT 7"};
+    "i ORDER BY I.MESES_INICIO NULLS LAST) t LIMIT 7"};
 
 // The slaughter record of a label (sequence) or badge on a slaughter date for a company, with its lot,
 // age class, DIA, breed, genre and destination. A destination assigned at the gutter overrides the lot's

@@ -2,6 +2,7 @@
 
 #include "platform/readerled.h"
 #include "station/telawidgets.h"
+#include "station/valorinteiro.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,10 +56,11 @@ QToolButton* botaoBarra(QToolBar* toolBar, const QString& name, const QString& c
     return button;
 }
 
-// A record value: Arial bold in blue.
+// A record value: Arial bold in blue, at `pixels` or smaller when that is what it takes to show it whole.
 void valor(QWidget* widget, int pixels) {
     widget->setFont(arial(pixels, true));
     setCorFonte(widget, cores::valor);
+    mostraValorInteiro(widget);
 }
 
 QLineEdit* campo(QFrame* inner, const QString& name, int pixels) {
@@ -196,8 +198,11 @@ void TF_ClassificacaoCronologia::criaResumoLote() {
     edtDataAbate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
     edtDataAbate->setButtonSymbols(QAbstractSpinBox::NoButtons);
     edtDataAbate->setAlignment(Qt::AlignCenter);
-    // Empty until the start-up sets the server's date: the zero date shows as a blank.
+    // Empty until the start-up sets the server's date: the zero date shows as a blank. A typed date lies
+    // between 01/01/1900 and 31/12/9999 (parseDataDigitada), inside the field's range: the field would
+    // raise or lower a date outside it, and an earlier one would become the empty value.
     edtDataAbate->setMinimumDate(QDate(1899, 12, 30));
+    edtDataAbate->setMaximumDate(QDate(9999, 12, 31));
     edtDataAbate->setSpecialValueText(QStringLiteral(" "));
     edtDataAbate->setDate(edtDataAbate->minimumDate());
     edtDataAbate->setEnabled(false);

@@ -49,7 +49,7 @@ std::optional<QDate> parseDataDigitada(const QString& text, const QDate& hoje) {
             ano += 100;
     }
     const QDate date(ano, m.captured(2).toInt(), m.captured(1).toInt());
-    if (!date.isValid())
+    if (!date.isValid() || ano < primeiroAnoDigitado)
         return std::nullopt;
     return date;
 }

@@ -17,7 +17,10 @@ QString stripControlCharacters(const QString& code);
 
 // A date typed as day/month/year, as the short date format "dd/mm/yyyy" reads it: one or two digits for the
 // day and the month; a year of four digits, of two (taken within fifty years around `hoje`) or none (the
-// year of `hoje`). Answers nothing for anything else, an impossible date such as 31/02/2025 included.
+// year of `hoje`). Answers nothing for anything else: an impossible date such as 31/02/2025, or a date
+// before primeiroAnoDigitado, which the station's date field cannot hold (it would raise it to its empty
+// value, and every lookup after it would fail).
+inline constexpr int primeiroAnoDigitado = 1900;
 std::optional<QDate> parseDataDigitada(const QString& text, const QDate& hoje);
 
 } // namespace station

@@ -149,7 +149,8 @@ private:
         receipt_.bind(1, receipt).bind(2, order).run();
         const qint64 lot = ++ids_.lot;
         const demo::Destination* destination = pickDestination();
-        lot_.bind(1, lot).bind(2, lotOfDay).bind(3, 1000 + lot).bind(4, order);
+        // Lot numbers of four to six digits, as wide as the column; a plant of many years starts them again.
+        lot_.bind(1, lot).bind(2, lotOfDay).bind(3, 1000 + lot % 999000).bind(4, order);
         if (destination)
             lot_.bind(5, destination->id);
         else

@@ -317,6 +317,40 @@ private slots:
         QVERIFY(cursorRestored);
     }
 
+    // OK after a search or a sort that failed: the list stayed closed, so the result field lies outside
+    // it, and the caller gets the same error as for a field the result does not have.
+    void okAfterAFailedReload_data() {
+        QTest::addColumn<bool>("sort");
+        QTest::newRow("search") << false;
+        QTest::newRow("sort") << true;
+    }
+    void okAfterAFailedReload() {
+        QFETCH(bool, sort);
+        PeopleDatabase db;
+        platform::ScriptedDialogs boxes;
+        TF_PesquisaGlobal7 dialog(db.connection());
+        whenShown(dialog, [&] {
+            db.run(QStringLiteral("DROP TABLE TULKO_PEC.PESSOA"));
+            auto* grid = part<QTableView>(dialog, "DBGrid1");
+            if (sort) {
+                QHeaderView* header = grid->horizontalHeader();
+                QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                                  QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+            } else {
+                QTest::keyClick(part<QLineEdit>(dialog, "Word_Search"), Qt::Key_Return);
+            }
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        QString error;
+        try {
+            dialog.Open(people, 1, 2, contendo, pgWordSearch, {});
+        } catch (const platform::Error& e) {
+            error = e.message();
+        }
+        QCOMPARE(error, QStringLiteral("O campo de retorno 1 não existe no resultado da pesquisa!"));
+        QCOMPARE(boxes.messages.size(), 1); // the failed reload's own box
+    }
+
     // The connection is asked for at each use: the module creates the dialog before it connects.
     void connectionAskedAtEachUse() {
         PeopleDatabase db;

@@ -10,6 +10,8 @@
 #include "support/suitedbfixture.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -94,6 +96,9 @@ private slots:
         QCOMPARE(qApp, app);
         QVERIFY(session::Global_Library);
         QCOMPARE(session::FormatSettings::module().shortDateFormat(), QStringLiteral("dd/mm/yyyy"));
+        // Qt's own texts in Portuguese for the host's application too.
+        const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
         QPointer<QWidget> search = hostmodule::F_PesquisaGlobal7.data();
         QPointer<QWidget> multiSearch = hostmodule::F_PesquisaGlobal7Report.data();
         QVERIFY(search && multiSearch);

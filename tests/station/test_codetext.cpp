@@ -128,6 +128,9 @@ private slots:
         QTest::newRow("two-digit year, last century") << "01/01/76" << QDate(1976, 1, 1);
         QTest::newRow("no year") << "5/7" << QDate(2026, 7, 5);
         QTest::newRow("three-digit year") << "25/06/025" << QDate();
+        QTest::newRow("year before 1900") << "01/07/0225" << QDate();
+        QTest::newRow("last day before 1900") << "31/12/1899" << QDate();
+        QTest::newRow("first day of 1900") << "01/01/1900" << QDate(1900, 1, 1);
         QTest::newRow("other separator") << "25-06-2025" << QDate();
         QTest::newRow("letters") << "ontem" << QDate();
         QTest::newRow("time appended") << "25/06/2025 10:00" << QDate();

@@ -1,16 +1,21 @@
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "session/globallibrary.h"
 #include "station/classificacaocronologia.h"
 #include "station/telawidgets.h"
+#include "station/valorinteiro.h"
 #include "support/stationfixture.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <algorithm>
@@ -106,6 +111,39 @@ QStringList generos(const TF_ClassificacaoCronologia& w) {
 QStringList labels(const TF_ClassificacaoCronologia& w) {
     return {w.lblDescricaoSeqLote->text(), w.lblDescricaoLote->text(), w.lblDescricaoQtd->text(),
             w.lblDescricaoDestino->text(), w.lblDescricaoSeqAbate->text()};
+}
+
+// The fields that show a record's values.
+QList<QWidget*> camposDeValor(const TF_ClassificacaoCronologia& w) {
+    return {w.lblDescricaoSeqLote,
+            w.lblDescricaoLote,
+            w.lblDescricaoQtd,
+            w.lblDescricaoDestino,
+            w.lblDescricaoSeqAbate,
+            w.edtCracha,
+            w.edtSexo,
+            w.edtIdade,
+            w.cbRaca,
+            w.DBLkGenero,
+            w.edtDataAbate};
+}
+
+// The text a field shows and the room it draws it in: a label its contents, an edit its contents less
+// the two pixels the edit keeps on each side, a drop-down list the part beside its arrow.
+std::pair<QString, int> textoEEspaco(QWidget* campo) {
+    if (auto* label = qobject_cast<QLabel*>(campo))
+        return {label->text(), label->contentsRect().width()};
+    if (auto* data = qobject_cast<QDateEdit*>(campo))
+        campo = data->findChild<QLineEdit*>();
+    if (auto* edit = qobject_cast<QLineEdit*>(campo))
+        return {edit->text(), edit->contentsRect().width() - 4};
+    auto* combo = qobject_cast<QComboBox*>(campo);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    return {combo->currentText(),
+            combo->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo)
+                .width()};
 }
 
 } // namespace
@@ -535,6 +573,87 @@ private slots:
         QVERIFY(w->chaveGenero().isNull());
         QCOMPARE(labels(*w), before);
         QCOMPARE(w->focusWidget(), w->edtCracha);
+    }
+
+    // The longest value each column allows is shown whole in its field, in a smaller type down to the
+    // floor; a value one character longer is refused by the database. The next record's short values take
+    // the fields' own sizes again.
+    void longestValuesAreShownWhole() {
+        StationFixture fx;
+        base(fx);
+        destinoUE(fx);
+        fx.lote(10, 1, 4, 321);
+        cabecas(fx, 10);
+        boi(fx, 100, 10);
+        fx.destino(2, "D2");
+        fx.lote(2, 2);
+        fx.insert("RECEBIMENTO_GADO", {{"ID_RECEBIMENTO_GADO", 2}, {"ID_ORDEM_COMPRA_GADO", 1}});
+        fx.insert("ITEM_RECEBIMENTO_GADO", {{"ID_ITEM_RECEBIMENTO_GADO", 2}, {"ID_RECEBIMENTO_GADO", 2}});
+        fx.insert("LOTE_ABATE_CURRAL",
+                  {{"ID_ITEM_RECEBIMENTO_GADO", 2}, {"ID_LOTE_ABATE", 2}, {"QUANTIDADE", 1}});
+        fx.insert("IDADE", {{"ID_IDADE", 9}, {"CODIGO_IDADE", 9}, {"MESES_INICIO", 37}, {"MESES_FIM", 48}});
+        fx.insert(
+            "ESPECIE_GADO",
+            {{"ID_ESPECIE_GADO", 90}, {"DESCRICAO", "X"}, {"ID_GENERO", 3}, {"SEXO", "M"}, {"ATIVO", 1}});
+        fx.insert("RACA", {{"ID_RACA", 9}, {"DESCRICAO", "X"}});
+        // 9,998 carcasses of lot 2 on the day before, so that the record is the lot's 9,999th.
+        fx.db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9998) "
+                   "INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, DATA_ABATE) "
+                   "SELECT 10000 + i, 2, '2025-06-24' FROM n");
+        fx.registro(20000, 2, {{"CRACHA", 1}, {"ID_IDADE", 9}, {"ID_RACA", 9}, {"ID_ESPECIE", 90}});
+
+        const QString w22(22, u'W'), w18(18, u'W'); // the widest capital
+        const struct {
+            const char* tabela;
+            const char* coluna;
+            const char* linha;
+            QString maisLongo;   // as an SQL literal
+            QString longoDemais; // one character more
+        } colunas[] = {
+            {"LOTE_ABATE", "SEQUENCIA", "ID_LOTE_ABATE = 2", "9999", "10000"},
+            {"LOTE_ABATE", "NUMERO_LOTE", "ID_LOTE_ABATE = 2", "'WWWWWW'", "'WWWWWWW'"},
+            {"LOTE_ABATE_CURRAL", "QUANTIDADE", "ID_LOTE_ABATE = 2", "9999", "10000"},
+            {"DESTINO_ABATE", "SIGLA", "ID_DESTINO_ABATE = 2", "'WWWWWW'", "'WWWWWWW'"},
+            {"REGISTRO_ABATE", "CRACHA", "ID_REGISTRO_ABATE = 20000", "999999999999", "9999999999999"},
+            {"REGISTRO_ABATE", "SEQUENCIA_ABATE", "ID_REGISTRO_ABATE = 20000", "9999", "10000"},
+            {"REGISTRO_ABATE", "SEXO", "ID_REGISTRO_ABATE = 20000", "'M'", "'MM'"}, // the field takes F or M
+            {"IDADE", "CODIGO_IDADE", "ID_IDADE = 9", "9999", "10000"},
+            {"RACA", "DESCRICAO", "ID_RACA = 9", "'" + w22 + "'", "'W" + w22 + "'"},
+            {"ESPECIE_GADO", "DESCRICAO", "ID_ESPECIE_GADO = 90", "'" + w18 + "'", "'W" + w18 + "'"},
+        };
+        for (const auto& c : colunas) {
+            const QString update = QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(c.tabela, c.coluna);
+            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, fx.db.exec(update.arg(c.longoDemais, c.linha)));
+            fx.db.exec(update.arg(c.maisLongo, c.linha));
+        }
+
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        QMap<QWidget*, int> proprio;
+        for (QWidget* campo : camposDeValor(*w))
+            proprio[campo] = campo->font().pixelSize();
+
+        w->ComDataPacketPacket("999999999999");
+        QCOMPARE(labels(*w), QStringList({"9999", "WWWWWW", "9999 - 9999", "WWWWWW", "9999"}));
+        QCOMPARE(w->edtIdade->text(), QString("9999"));
+        QCOMPARE(w->cbRaca->currentText(), w22);
+        QCOMPARE(w->DBLkGenero->currentText(), w18);
+        w->grab(); // what the operator sees
+        for (QWidget* campo : camposDeValor(*w)) {
+            const auto [texto, espaco] = textoEEspaco(campo);
+            const int pixels = campo->font().pixelSize();
+            QVERIFY2(QFontMetrics(campo->font()).horizontalAdvance(texto) <= espaco,
+                     qPrintable(campo->objectName()));
+            QVERIFY2(pixels >= station::tela::fonteMinimaValor && pixels <= proprio[campo],
+                     qPrintable(campo->objectName()));
+        }
+        QVERIFY(w->lblDescricaoLote->font().pixelSize() < proprio[w->lblDescricaoLote]);
+
+        w->ComDataPacketPacket("555");
+        QCOMPARE(labels(*w), QStringList({"4", "321", "1 - 20", "UE", "7"}));
+        w->grab();
+        for (QWidget* campo : camposDeValor(*w))
+            QVERIFY2(campo->font().pixelSize() == proprio[campo], qPrintable(campo->objectName()));
     }
 };
 

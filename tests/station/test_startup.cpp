@@ -147,7 +147,8 @@ private slots:
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
-    // The legend lists the seven classes with the lowest first month, in that order.
+    // The legend lists the seven classes with the lowest first month, in that order; a class without a
+    // first month comes after every other, as on Oracle, and cannot push a real class out.
     void legendOfSevenClasses() {
         StationFixture fx;
         fx.parametros();
@@ -159,6 +160,7 @@ private slots:
                        {"DESCRICAO", i == 5 ? QVariant() : QVariant(QString("desde %1").arg(starts[i]))},
                        {"MESES_INICIO", starts[i]},
                        {"MESES_FIM", starts[i] + 11}});
+        fx.insert("IDADE", {{"ID_IDADE", 9}, {"CODIGO_IDADE", 9}, {"DESCRICAO", "sem início"}});
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
         QCOMPARE(legend(*w), QStringList({"2 - desde 0", "4 - desde 13", "6 - ", "3 - desde 36",

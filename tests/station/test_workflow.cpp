@@ -249,6 +249,11 @@ private slots:
         const QDate antes = StationFixture::dataAbate;
         QTest::newRow("a date") << true << " 01/07/2025 " << QDate(2025, 7, 1);
         QTest::newRow("31 February") << true << "31/02/2025" << QDate();
+        // The first and last days the date field holds as typed; a year before 1900 is no date here.
+        QTest::newRow("year 225") << true << "01/07/0225" << QDate();
+        QTest::newRow("last day of 1899") << true << "31/12/1899" << QDate();
+        QTest::newRow("first day of 1900") << true << "01/01/1900" << QDate(1900, 1, 1);
+        QTest::newRow("last day of 9999") << true << "31/12/9999" << QDate(9999, 12, 31);
         QTest::newRow("not a date") << true << "ontem" << QDate();
         QTest::newRow("blanks") << true << "   " << antes;
         QTest::newRow("cancel") << false << "" << antes;
@@ -270,6 +275,7 @@ private slots:
         QCOMPARE(fx.dialogs.inputCaptions, QStringList{QStringLiteral("Alteração Data Abate")});
         const QDate servidor = QDate::currentDate().addDays(3);
         QCOMPARE(w->dataAbate(), data.isValid() ? data : servidor);
+        w->ComDataPacketPacket(QStringLiteral("123")); // a reading under the new date runs its lookup
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
