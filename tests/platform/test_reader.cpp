@@ -29,6 +29,9 @@ class TestReader : public QObject {
 
     QString iniPath() const { return dir.filePath(QString::fromLatin1(portIniFileName)); }
 
+    // What the splitter reports for a packet too long, among the packets.
+    static inline const QString tooLong = QStringLiteral("<too long>");
+
     // A packet after everything else: once it arrives, everything written before it has been handled.
     bool sendSentinelAndWait() {
         if (!pty->send("END\r"))
@@ -48,6 +51,7 @@ private slots:
         led->setComPort(port.get());
         packets.clear();
         connect(splitter.get(), &ComDataPacket::Packet, this, [this](const QString& p) { packets << p; });
+        connect(splitter.get(), &ComDataPacket::Overflow, this, [this] { packets << tooLong; });
 
         ComPortSettings settings;
         settings.port = pty->path();
@@ -76,6 +80,9 @@ private slots:
         QTest::newRow("split over writes") << QList<QByteArray>{"12", "34", "\r"} << QStringList{"1234"};
         QTest::newRow("Latin-1 bytes")
             << QList<QByteArray>{"S\xe3o \xb0\r"} << QStringList{QString::fromUtf8("São °")};
+        QTest::newRow("too long, in its place")
+            << QList<QByteArray>{"1\r" + QByteArray(ComDataPacket::MaxPacketSize + 1, 'x') + "\r2\r"}
+            << QStringList{"1", tooLong, "2"};
     }
     void splitsPackets() {
         QFETCH(QList<QByteArray>, writes);
@@ -88,8 +95,8 @@ private slots:
         QCOMPARE(packets, expected << "END");
     }
 
-    // A reader that never ends its packet costs at most MaxPacketSize bytes; the overlong packet is dropped
-    // up to the next terminator and the packet after it arrives whole.
+    // A reader that never ends its packet costs at most MaxPacketSize bytes; the overlong packet is reported
+    // once and dropped up to the next terminator, and the packet after it arrives whole.
     void longStreamIsBounded() {
         qsizetype most = 0;
         connect(port.get(), &ComPort::dataReceived, this,
@@ -99,7 +106,7 @@ private slots:
             QVERIFY(pty->send(chunk));
         QVERIFY(pty->send("tail\rnext\r"));
         QVERIFY(sendSentinelAndWait());
-        QCOMPARE(packets, (QStringList{"next", "END"}));
+        QCOMPARE(packets, (QStringList{tooLong, "next", "END"}));
         QVERIFY2(most <= ComDataPacket::MaxPacketSize, qPrintable(QString::number(most)));
         QCOMPARE(splitter->bufferedBytes(), 0);
     }
@@ -125,7 +132,7 @@ private slots:
         QVERIFY(pty->send("\nEND\r\n"));
         QTRY_VERIFY(packets.contains(QStringLiteral("END")));
         const QStringList expected =
-            delivered ? QStringList{QString::fromLatin1(packet), "END"} : QStringList{"END"};
+            delivered ? QStringList{QString::fromLatin1(packet), "END"} : QStringList{tooLong, "END"};
         QCOMPARE(packets, expected);
         QCOMPARE(splitter->bufferedBytes(), 0);
     }
