@@ -186,6 +186,86 @@ private slots:
         pty->closeMaster();
         QTRY_VERIFY(!port->Connected());
         QVERIFY(!led->lit());
+        QCOMPARE(port->lostForMs(), -1); // nothing opens it again unless asked to
+    }
+
+    // A reader unplugged and plugged back in: the port is opened again in the background, at growing
+    // intervals, and the reader's packets flow again.
+    void lostPortIsReopened() {
+        QTemporaryDir names;
+        PluggableReader reader(names.filePath(QStringLiteral("leitor")));
+        QVERIFY(reader.plugged());
+        ComPort lost;
+        ComDataPacket split(&lost);
+        split.setTerminator(QStringLiteral("\r"));
+        QStringList read;
+        connect(&split, &ComDataPacket::Packet, this, [&](const QString& p) { read << p; });
+        ComLed lamp;
+        lamp.setComPort(&lost);
+        ComPortSettings settings;
+        settings.port = reader.name();
+        lost.setSettings(settings);
+        lost.setReopenWhenLost(true);
+        lost.Open();
+        QVERIFY(lamp.lit());
+        QSignalSpy failures(&lost, &ComPort::reopenFailed);
+
+        reader.unplug();
+        QTRY_VERIFY(!lost.Connected());
+        QVERIFY(!lamp.lit());
+        QVERIFY(lost.lostForMs() >= 0);
+        QTest::qWait(2600); // attempts after 0.5 s and 1.5 s, the next one not before 3.5 s
+        QVERIFY2(failures.count() >= 1 && failures.count() <= 2,
+                 qPrintable(QString::number(failures.count())));
+        QVERIFY(!lamp.lit());
+        QVERIFY(lost.lostForMs() >= 2600);
+
+        QVERIFY(reader.plugIn());
+        QTRY_VERIFY_WITH_TIMEOUT(lost.Connected(), 8000);
+        QVERIFY(lamp.lit());
+        QCOMPARE(lost.lostForMs(), -1);
+        QVERIFY(reader.send("123\r"));
+        QTRY_COMPARE(read, QStringList{"123"});
+    }
+
+    // Reopening ends when it is turned off, and when the port is closed or set up on request: a reader
+    // plugged back in then stays closed.
+    void reopeningEnds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("turned off") << "off";
+        QTest::newRow("closed on request") << "close";
+        QTest::newRow("set up on request") << "setup";
+    }
+    void reopeningEnds() {
+        QFETCH(QString, how);
+        QTemporaryDir names;
+        PluggableReader reader(names.filePath(QStringLiteral("leitor")));
+        QVERIFY(reader.plugged());
+        ComPort lost;
+        ComPortSettings settings;
+        settings.port = reader.name();
+        lost.setSettings(settings);
+        lost.setReopenWhenLost(true);
+        lost.Open();
+        QSignalSpy changes(&lost, &ComPort::connectionChanged);
+        QSignalSpy failures(&lost, &ComPort::reopenFailed);
+        reader.unplug();
+        QTRY_VERIFY(!lost.Connected());
+
+        ScriptedDialogs dialogs;
+        dialogs.answerDialog(false);
+        if (how == QLatin1String("off"))
+            lost.setReopenWhenLost(false);
+        else if (how == QLatin1String("close"))
+            lost.Close();
+        else
+            lost.ShowSetupDialog();
+        QCOMPARE(lost.lostForMs(), -1);
+        QVERIFY(reader.plugIn());
+        QTest::qWait(1200);
+        QVERIFY(!lost.Connected());
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(changes.count(), 1); // the loss
     }
 
     void openFailures_data() {
