@@ -17,6 +17,7 @@ class QComboBox;
 class QDate;
 class QDateEdit;
 class QFrame;
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -187,9 +188,18 @@ protected:
     void FormCreate() override;
     // The start-up sequence (startup.cpp).
     void FormShow() override;
+    // Stops opening a lost reader again (leitor.cpp).
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // The reader (leitor.cpp): its components, a read too long to be a code, and a lost reader on the
+    // message line, with the message the notice covered.
     void criaLeitor();
+    void ComDataPacketOverflow();
+    void avisaLeitorParado();
+    void avisaLeitorDeVolta();
+    QString mensagemCobertaPeloAviso_;
+
     void mostraRegistroEncontrado();
     void abandonaBusca();
     void mostraRegistroNaoEncontrado();

@@ -105,4 +105,5 @@ void TF_ClassificacaoCronologia::AbrePortaLeitor() {
     } catch (const std::exception&) {
         // No reader: the lamp stays dark and the station works by keyboard.
     }
+    ComPort->setReopenWhenLost(true);
 }

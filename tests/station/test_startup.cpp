@@ -199,6 +199,11 @@ private slots:
         QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
         QVERIFY(fx.dialogs.messages.isEmpty());
         QCOMPARE(w->operacaoTela.atalhoAcionado, 115); // the station works by keyboard
+        // A reader that never opened is no reader lost: nothing is tried in the background.
+        QSignalSpy attempts(w->ComPort, &platform::ComPort::reopenFailed);
+        QTest::qWait(1200);
+        QCOMPARE(attempts.count(), 0);
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
     }
 
     void unreadablePortIniIsSilent() {
