@@ -199,6 +199,8 @@ private:
     void avisaLeitorParado();
     void avisaLeitorDeVolta();
     QString mensagemCobertaPeloAviso_;
+    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
+    void carregaConfiguracaoLeitor();
 
     void mostraRegistroEncontrado();
     void abandonaBusca();
