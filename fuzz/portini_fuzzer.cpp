@@ -22,9 +22,11 @@ QByteArray contents(const QString& path) {
     return file.readAll();
 }
 
+// The file is the harness's own, for its owner only, as the station's work folder keeps it.
 void write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     FUZZ_CHECK(file.write(bytes) == bytes.size());
 }
 
@@ -40,7 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     write(path, bytes);
 
     const ComPortSettings base;
-    const ComPortSettings read = readPortIni(path, base);
+    ComPortSettings read = base;
+    bool untrusted = false;
+    try {
+        read = readPortIni(path, base);
+    } catch (const UntrustedPortIni&) {
+        untrusted = true;
+    } catch (const Error&) {
+        FUZZ_CHECK(bytes.toLower().contains("comport")); // a port name with a control character
+    }
+    FUZZ_CHECK(!untrusted);
     FUZZ_CHECK(spelled(read.baudRate) && spelled(read.dataBits) && spelled(read.stopBits) &&
                spelled(read.parity) && spelled(read.flowControl));
     FUZZ_CHECK(read.customBaudRate > 0 && !read.port.isEmpty());

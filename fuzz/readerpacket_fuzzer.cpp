@@ -1,20 +1,26 @@
 // The reader's packet splitter fed as a serial port feeds it: the bytes arrive in pieces cut where the input
 // says, with the port closed and the terminator changed between pieces. Every packet must be the one a plain
-// reading of the whole stream gives, and the unfinished packet must stay within its bound.
+// reading of the whole stream gives, every packet too long must be reported once in its place, and the
+// unfinished packet must stay within its bound.
 #include "fuzzcheck.h"
 #include "platform/readerpacket.h"
 #include "platform/readerport.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
 
 using platform::ComDataPacket;
 
+// What the splitter signals, in order: a packet, or nothing for a packet too long.
+using Delivery = std::vector<std::optional<QString>>;
+
 // The plain reading: the stream since the last reset cut at each terminator; a packet longer than the bound
-// is dropped whole. Without a terminator each arrival is a packet.
+// is dropped whole and reported as soon as the stream shows it too long. Without a terminator each arrival is
+// a packet.
 class Model {
 public:
     void reset(const QByteArray& terminator) {
@@ -24,7 +30,7 @@ public:
     }
     void reset() { reset(terminator_); }
 
-    void receive(const QByteArray& bytes, std::vector<QString>& packets) {
+    void receive(const QByteArray& bytes, Delivery& packets) {
         if (terminator_.isEmpty()) {
             packets.push_back(QString::fromLatin1(bytes));
             return;
@@ -32,13 +38,17 @@ public:
         qsizetype from = std::max<qsizetype>(0, stream_.size() - terminator_.size() + 1);
         stream_ += bytes;
         for (qsizetype end; (end = stream_.indexOf(terminator_, from)) >= 0; from = 0) {
-            if (!dropping_ && end <= ComDataPacket::MaxPacketSize)
-                packets.push_back(QString::fromLatin1(stream_.left(end)));
+            if (!dropping_)
+                packets.push_back(end <= ComDataPacket::MaxPacketSize
+                                      ? std::optional(QString::fromLatin1(stream_.left(end)))
+                                      : std::nullopt);
             dropping_ = false;
             stream_.remove(0, end + terminator_.size());
         }
         // Past the bound only the tail that may start a terminator matters: keep the model small as well.
         if (stream_.size() > ComDataPacket::MaxPacketSize + terminator_.size() - 1) {
+            if (!dropping_)
+                packets.push_back(std::nullopt);
             dropping_ = true;
             stream_ = stream_.right(terminator_.size() - 1);
         }
@@ -71,11 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     platform::ComPort port;
     ComDataPacket splitter(&port);
-    std::vector<QString> got;
+    Delivery got;
     QObject::connect(&splitter, &ComDataPacket::Packet,
                      [&](const QString& packet) { got.push_back(packet); });
+    QObject::connect(&splitter, &ComDataPacket::Overflow, [&] { got.push_back(std::nullopt); });
     Model model;
-    std::vector<QString> expected;
+    Delivery expected;
 
     QByteArray terminator = terminatorFrom(input);
     splitter.setTerminator(QString::fromLatin1(terminator));

@@ -12,13 +12,23 @@
 #include <optional>
 #include <utility>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
 
 // The file is handled as bytes so that whatever it holds outside our keys survives a rewrite unchanged,
 // whatever its encoding. Names are ASCII; the port name is written as UTF-8 and read as UTF-8 when valid,
-// else as Latin-1 (the encoding of a file written by hand on the plant's machine).
+// else as Latin-1 (the encoding of a file written by hand on the plant's machine). An editor that saves
+// UTF-8 may put a byte-order mark before the first line: it is kept, and read past.
+
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+
+qsizetype byteOrderMarkSize(const QByteArray& text) {
+    return text.startsWith(byteOrderMark) ? qsizetype(sizeof byteOrderMark - 1) : 0;
+}
 
 struct KeyLine {
     QByteArray key;
@@ -142,7 +152,7 @@ QByteArray lineEndOf(const QList<QByteArray>& lines) {
     return "\r\n"; // a new file gets the line ends the settings file has always had
 }
 
-QByteArray rewritten(const QByteArray& text, const ComPortSettings& settings) {
+QByteArray rewrittenLines(const QByteArray& text, const ComPortSettings& settings) {
     QList<QByteArray> lines = splitLines(text);
     const QByteArray eol = lineEndOf(lines);
     const auto entry = [&](const std::pair<const char*, QByteArray>& kv) {
@@ -198,21 +208,63 @@ QByteArray rewritten(const QByteArray& text, const ComPortSettings& settings) {
     return lines.join();
 }
 
+QByteArray rewritten(const QByteArray& text, const ComPortSettings& settings) {
+    const qsizetype mark = byteOrderMarkSize(text);
+    return text.left(mark) + rewrittenLines(text.mid(mark), settings);
+}
+
+// A port name goes into a line of its own: a control character would break the file's lines, or hide what
+// the line holds.
+void checkPortName(const QString& port) {
+    for (const QChar c : port)
+        if (c.category() == QChar::Other_Control)
+            throw Error(QStringLiteral("O nome da porta serial contém caracteres inválidos."));
+}
+
+// Whether the path holds a regular file to read. A link, or a file that another user owns or that group or
+// others may write, is refused: the work folder may have been open to all before the module made it its own.
+bool trustedFileAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    if (!S_ISLNK(st.st_mode) && !S_ISREG(st.st_mode))
+        return false;
+    if (S_ISLNK(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        throw UntrustedPortIni(
+            QStringLiteral(
+                "O arquivo \"%1\" não é do usuário ou pode ser alterado por outros usuários: não foi "
+                "lido.")
+                .arg(path));
+    return true;
+}
+
+void save(const QString& path, const QByteArray& text) {
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) ||
+        !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || out.write(text) < 0 ||
+        !out.commit())
+        throw Error(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path, out.errorString()));
+}
+
 } // namespace
 
 ComPortSettings readPortIni(const QString& path, const ComPortSettings& base) {
     ComPortSettings s = base;
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!trustedFileAt(path) || !file.open(QIODevice::ReadOnly))
         return s;
     bool complete = false;
-    QList<QByteArray> lines = splitLines(readCapped(file, complete));
+    QByteArray bytes = readCapped(file, complete);
+    bytes.remove(0, byteOrderMarkSize(bytes));
+    QList<QByteArray> lines = splitLines(bytes);
     if (!complete && !lines.isEmpty() && !endsLine(lines.last()))
         lines.removeLast(); // cut short by the size limit
 
     const QList<KeyLine> keys = sectionKeys(lines);
-    if (const auto port = valueOf(keys, "Port"); port && !port->isEmpty()) // an empty value names no port
+    if (const auto port = valueOf(keys, "Port"); port && !port->isEmpty()) { // an empty value names no port
+        checkPortName(*port);
         s.port = *port;
+    }
     readSetting(keys, "BaudRate", s.baudRate);
     if (s.baudRate == BaudRate::Custom) {
         if (const auto text = valueOf(keys, "CustomBaudRate")) {
@@ -230,9 +282,7 @@ ComPortSettings readPortIni(const QString& path, const ComPortSettings& base) {
 }
 
 void writePortIni(const QString& path, const ComPortSettings& settings) {
-    for (const QChar c : settings.port)
-        if (c.category() == QChar::Other_Control)
-            throw Error(QStringLiteral("O nome da porta serial contém caracteres inválidos."));
+    checkPortName(settings.port);
 
     QByteArray text;
     if (QFileInfo::exists(path)) {
@@ -245,9 +295,15 @@ void writePortIni(const QString& path, const ComPortSettings& settings) {
             throw Error(QStringLiteral("O arquivo \"%1\" é grande demais para ser regravado.").arg(path));
     }
 
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || out.write(rewritten(text, settings)) < 0 || !out.commit())
-        throw Error(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(path, out.errorString()));
+    save(path, rewritten(text, settings));
+}
+
+void replacePortIni(const QString& path, const ComPortSettings& settings) {
+    checkPortName(settings.port);
+    // Removed first: a file of another user cannot be opened for writing, and a link would be written
+    // through.
+    QFile::remove(path);
+    save(path, rewritten(QByteArray(), settings));
 }
 
 } // namespace platform

@@ -26,7 +26,7 @@ void ComDataPacket::clear() {
 
 void ComDataPacket::receive(const QByteArray& bytes) {
     if (terminator_.isEmpty()) {
-        ready_.push_back(QString::fromLatin1(bytes));
+        ready_.emplace_back(QString::fromLatin1(bytes));
         deliver();
         return;
     }
@@ -35,15 +35,19 @@ void ComDataPacket::receive(const QByteArray& bytes) {
         const qsizetype end = partial_.indexOf(terminator_);
         if (end < 0)
             break;
-        if (!discarding_ && end <= MaxPacketSize)
-            ready_.push_back(QString::fromLatin1(partial_.constData(), end));
+        if (end > MaxPacketSize && !discarding_)
+            ready_.emplace_back(std::nullopt); // too long, and ended within one arrival
+        else if (!discarding_)
+            ready_.emplace_back(QString::fromLatin1(partial_.constData(), end));
         discarding_ = false;
         partial_.remove(0, end + terminator_.size());
     }
     // The last bytes may be the start of a terminator split across arrivals: they do not count as the
     // packet's.
-    if (partial_.size() > MaxPacketSize + terminator_.size() - 1)
+    if (!discarding_ && partial_.size() > MaxPacketSize + terminator_.size() - 1) {
         discarding_ = true;
+        ready_.emplace_back(std::nullopt);
+    }
     if (discarding_) // keep only what may be the start of a terminator split across arrivals
         partial_.remove(0, std::max<qsizetype>(0, partial_.size() - (terminator_.size() - 1)));
     deliver();
@@ -54,9 +58,12 @@ void ComDataPacket::deliver() {
     // queue and whoever delivers takes them from its front, which keeps arrival order at any depth.
     const QPointer<ComDataPacket> alive(this);
     while (alive && !ready_.empty()) {
-        const QString packet = ready_.front();
+        const std::optional<QString> packet = ready_.front();
         ready_.pop_front();
-        emit Packet(packet);
+        if (packet)
+            emit Packet(*packet);
+        else
+            emit Overflow();
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <deque>
+#include <optional>
 
 namespace platform {
 
@@ -16,8 +17,9 @@ class ComPort;
 //
 // The unfinished packet is bounded: once it exceeds MaxPacketSize bytes it is dropped, and so is everything
 // up to and including the next terminator (a packet that long is no code a reader sends); the packet after
-// that terminator arrives whole. Closing the port drops an unfinished packet too, so bytes from before a
-// close are never glued to a packet read after it.
+// that terminator arrives whole. Each dropped packet is signalled once, as soon as it is known to be too
+// long, in its place among the packets, so that a read never vanishes without a trace. Closing the port
+// drops an unfinished packet too, so bytes from before a close are never glued to a packet read after it.
 class ComDataPacket : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +37,8 @@ public:
 
 signals:
     void Packet(const QString& text);
+    // A packet longer than MaxPacketSize was dropped.
+    void Overflow();
 
 private:
     void receive(const QByteArray& bytes);
@@ -44,7 +48,7 @@ private:
     QByteArray terminator_;
     QByteArray partial_;
     bool discarding_ = false;
-    std::deque<QString> ready_;
+    std::deque<std::optional<QString>> ready_; // nothing: a packet that was too long
 };
 
 } // namespace platform

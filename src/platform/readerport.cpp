@@ -8,6 +8,7 @@
 
 #include <QPointer>
 #include <QSerialPort>
+#include <QTimer>
 
 namespace platform {
 
@@ -73,15 +74,18 @@ QSerialPort::FlowControl toSerial(FlowControl flow) {
 
 } // namespace
 
-ComPort::ComPort(QObject* parent) : QObject(parent), serial_(new QSerialPort(this)) {
+ComPort::ComPort(QObject* parent)
+    : QObject(parent), serial_(new QSerialPort(this)), reopenTimer_(new QTimer(this)) {
     serial_->setReadBufferSize(readBufferSize);
     connect(serial_, &QSerialPort::readyRead, this, &ComPort::readAvailable);
     connect(serial_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         // The device went away (unplugged, the other end hung up). Qt reports a hang-up as a read error and
         // then keeps reporting it in a busy loop, so either one closes the port.
         if (error == QSerialPort::ResourceError || error == QSerialPort::ReadError)
-            Close();
+            lose();
     });
+    reopenTimer_->setSingleShot(true);
+    connect(reopenTimer_, &QTimer::timeout, this, &ComPort::reopen);
 }
 
 ComPort::~ComPort() {
@@ -103,6 +107,11 @@ bool ComPort::Connected() const {
 }
 
 void ComPort::Open() {
+    endReopen();
+    openDevice();
+}
+
+void ComPort::openDevice() {
     if (Connected())
         return;
     if (settings_.port.trimmed().isEmpty())
@@ -147,6 +156,11 @@ void ComPort::configure() {
 }
 
 void ComPort::Close() {
+    endReopen();
+    closeDevice();
+}
+
+void ComPort::closeDevice() {
     if (!Connected())
         return;
     serial_->close();
@@ -162,6 +176,8 @@ void ComPort::readAvailable() {
 }
 
 bool ComPort::ShowSetupDialog(QWidget* parent) {
+    // The dialog runs an event loop: no attempt may open the port under it with the settings it changes.
+    endReopen();
     ComPortSetupDialog dialog(settings_, parent);
     if (!Dialogs::current().exec(dialog))
         return false;

@@ -19,6 +19,7 @@ class QComboBox;
 class QDate;
 class QDateEdit;
 class QFrame;
+class QHideEvent;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -189,11 +190,22 @@ protected:
     void FormCreate() override;
     // The start-up sequence (startup.cpp).
     void FormShow() override;
+    // Stops opening a lost reader again (leitor.cpp).
+    void hideEvent(QHideEvent* event) override;
 
 private:
+    // The reader (leitor.cpp): its components, a read too long to be a code, and a lost reader on the
+    // message line, with the message the notice covered.
     void criaLeitor();
     void processaLeituraRetida();
     std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
+    void ComDataPacketOverflow();
+    void avisaLeitorParado();
+    void avisaLeitorDeVolta();
+    QString mensagemCobertaPeloAviso_;
+    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
+    void carregaConfiguracaoLeitor();
+
     void mostraRegistroEncontrado();
     void abandonaBusca();
     void mostraRegistroNaoEncontrado();

@@ -100,9 +100,23 @@ void TF_ClassificacaoCronologia::AbrePortaLeitor() {
     if (ComPort->Connected())
         ComPort->Close();
     try {
-        ComPort->LoadSettings(session::DiretorioTrabalho() + QLatin1String(platform::portIniFileName));
+        carregaConfiguracaoLeitor();
         ComPort->Open();
     } catch (const std::exception&) {
         // No reader: the lamp stays dark and the station works by keyboard.
+    }
+    ComPort->setReopenWhenLost(true);
+}
+
+void TF_ClassificacaoCronologia::carregaConfiguracaoLeitor() {
+    const QString arquivo = session::DiretorioTrabalho() + QLatin1String(platform::portIniFileName);
+    try {
+        ComPort->LoadSettings(arquivo);
+    } catch (const platform::UntrustedPortIni&) {
+        // Another user may have put it there while the work folder was open to all, to make the station read
+        // a terminal of theirs: its port is not used, and the file becomes the station's own.
+        setMensagem(QStringLiteral("PORT.INI não confiável ignorado! Leitor na configuração padrão."));
+        ComPort->setSettings({});
+        platform::replacePortIni(arquivo, ComPort->settings());
     }
 }

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace platform;
 
 Q_DECLARE_METATYPE(platform::ComPortSettings)
@@ -35,6 +38,13 @@ void put(const QString& path, const QByteArray& bytes) {
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
 }
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+const QByteArray byteOrderMark = "\xEF\xBB\xBF";
 
 // The section as this system writes it, with the given line end.
 QByteArray section(const ComPortSettings& s, const QByteArray& eol) {
@@ -131,6 +141,9 @@ private slots:
                                          << with([](auto& s) { s.port = QString::fromUtf8("portaé"); });
         QTest::newRow("binary garbage")
             << true << QByteArray("\0\xff[ComPort\0]\n\x01=\x02\n\xfe\xfe", 16) << defaults;
+        QTest::newRow("UTF-8 byte-order mark") << true << byteOrderMark + "[ComPort]\r\nPort=COM4\r\n"
+                                               << with([](auto& s) { s.port = "COM4"; });
+        QTest::newRow("byte-order mark alone") << true << byteOrderMark << defaults;
     }
     void reads() {
         QFETCH(bool, exists);
@@ -204,6 +217,12 @@ private slots:
         QTest::newRow("backslash port")
             << true << QByteArray() << with([](auto& s) { s.port = "\\\\.\\COM10"; })
             << section(with([](auto& s) { s.port = "\\\\.\\COM10"; }), "\r\n");
+        QTest::newRow("byte-order mark kept, section rewritten in place")
+            << true << byteOrderMark + "[ComPort]\r\nPort=COM2\r\n"
+            << pty << byteOrderMark + section(pty, "\r\n");
+        QTest::newRow("byte-order mark kept, section appended")
+            << true << byteOrderMark + "; leitor\n"
+            << pty << byteOrderMark + "; leitor\n\n" + section(pty, "\n");
     }
     void writes() {
         QFETCH(bool, exists);
@@ -214,6 +233,7 @@ private slots:
             put(path(), before);
         writePortIni(path(), settings);
         QCOMPARE(contents(path()), after);
+        QCOMPARE(modeOf(path()), mode_t(0600));
         QCOMPARE(describe(readPortIni(path())), describe(settings));
         writePortIni(path(), settings);
         QCOMPARE(contents(path()), after); // a second write changes nothing
@@ -259,6 +279,83 @@ private slots:
         put(path(), before);
         QVERIFY_THROWS_EXCEPTION(Error, writePortIni(path(), with([&](auto& s) { s.port = port; })));
         QCOMPARE(contents(path()), before);
+    }
+
+    // A port name with a control character is refused when read with the very error that refuses to write it.
+    void refusesToRead_data() {
+        QTest::addColumn<QByteArray>("value");
+        QTest::newRow("start of heading") << QByteArray("COM\x01"
+                                                        "1");
+        QTest::newRow("tab inside") << QByteArray("CO\tM1");
+        QTest::newRow("escape") << QByteArray("\x1b[2J/dev/pts/3");
+        QTest::newRow("Latin-1 next line") << QByteArray("COM\x85"
+                                                         "1");
+        QTest::newRow("UTF-8 next line") << QByteArray("COM\xc2\x85"
+                                                       "1");
+    }
+    void refusesToRead() {
+        QFETCH(QByteArray, value);
+        put(path(), "[ComPort]\r\nPort=" + value + "\r\nBaudRate=19200\r\n");
+        const auto refusal = [](auto action) {
+            try {
+                action();
+            } catch (const UntrustedPortIni&) {
+                return QStringLiteral("untrusted");
+            } catch (const Error& e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString read = refusal([&] { readPortIni(path()); });
+        QVERIFY(!read.isEmpty());
+        const ComPortSettings named = with([&](auto& s) {
+            s.port = QString::fromUtf8(value).contains(QChar::ReplacementCharacter)
+                         ? QString::fromLatin1(value)
+                         : QString::fromUtf8(value);
+        });
+        QCOMPARE(read, refusal([&] { writePortIni(dir.filePath("other.ini"), named); }));
+    }
+
+    // A file the user does not own alone is not read: a link in its place, another user's file, a file that
+    // group or others may write. Whatever it is, replacePortIni puts a new file of the user there.
+    void untrustedFiles_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("writable by group") << "group";
+        QTest::newRow("writable by others") << "others";
+        QTest::newRow("a link to a file of the user") << "link";
+        QTest::newRow("a file of another user") << "foreign";
+    }
+    void untrustedFiles() {
+        QFETCH(QString, situation);
+        const QByteArray planted = "[ComPort]\r\nPort=/dev/pts/9\r\n[Other]\r\nX=1\r\n";
+        const QString target = dir.filePath("target.ini");
+        QFile::remove(target);
+        if (situation == QLatin1String("link")) {
+            put(target, planted);
+            QVERIFY(QFile::link(target, path()));
+        } else {
+            put(path(), planted);
+        }
+        if (situation == QLatin1String("group"))
+            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0620) == 0);
+        else if (situation == QLatin1String("others"))
+            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0602) == 0);
+        else if (situation == QLatin1String("foreign")) {
+            if (::geteuid() != 0)
+                QSKIP("needs to give a file to another user");
+            QVERIFY(::chown(QFile::encodeName(path()).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0644) == 0);
+        }
+        QVERIFY_THROWS_EXCEPTION(UntrustedPortIni, readPortIni(path()));
+
+        const ComPortSettings defaults;
+        replacePortIni(path(), defaults);
+        QCOMPARE(contents(path()), section(defaults, "\r\n"));
+        QCOMPARE(modeOf(path()), mode_t(0600));
+        QCOMPARE(QFileInfo(path()).ownerId(), uint(::geteuid()));
+        QCOMPARE(describe(readPortIni(path())), describe(defaults));
+        if (situation == QLatin1String("link"))
+            QCOMPARE(contents(target), planted); // the link went, not what it pointed at
     }
 
     void writeFailureIsAnError() {

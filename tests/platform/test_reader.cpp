@@ -29,6 +29,9 @@ class TestReader : public QObject {
 
     QString iniPath() const { return dir.filePath(QString::fromLatin1(portIniFileName)); }
 
+    // What the splitter reports for a packet too long, among the packets.
+    static inline const QString tooLong = QStringLiteral("<too long>");
+
     // A packet after everything else: once it arrives, everything written before it has been handled.
     bool sendSentinelAndWait() {
         if (!pty->send("END\r"))
@@ -48,6 +51,7 @@ private slots:
         led->setComPort(port.get());
         packets.clear();
         connect(splitter.get(), &ComDataPacket::Packet, this, [this](const QString& p) { packets << p; });
+        connect(splitter.get(), &ComDataPacket::Overflow, this, [this] { packets << tooLong; });
 
         ComPortSettings settings;
         settings.port = pty->path();
@@ -76,6 +80,9 @@ private slots:
         QTest::newRow("split over writes") << QList<QByteArray>{"12", "34", "\r"} << QStringList{"1234"};
         QTest::newRow("Latin-1 bytes")
             << QList<QByteArray>{"S\xe3o \xb0\r"} << QStringList{QString::fromUtf8("São °")};
+        QTest::newRow("too long, in its place")
+            << QList<QByteArray>{"1\r" + QByteArray(ComDataPacket::MaxPacketSize + 1, 'x') + "\r2\r"}
+            << QStringList{"1", tooLong, "2"};
     }
     void splitsPackets() {
         QFETCH(QList<QByteArray>, writes);
@@ -88,8 +95,8 @@ private slots:
         QCOMPARE(packets, expected << "END");
     }
 
-    // A reader that never ends its packet costs at most MaxPacketSize bytes; the overlong packet is dropped
-    // up to the next terminator and the packet after it arrives whole.
+    // A reader that never ends its packet costs at most MaxPacketSize bytes; the overlong packet is reported
+    // once and dropped up to the next terminator, and the packet after it arrives whole.
     void longStreamIsBounded() {
         qsizetype most = 0;
         connect(port.get(), &ComPort::dataReceived, this,
@@ -99,7 +106,7 @@ private slots:
             QVERIFY(pty->send(chunk));
         QVERIFY(pty->send("tail\rnext\r"));
         QVERIFY(sendSentinelAndWait());
-        QCOMPARE(packets, (QStringList{"next", "END"}));
+        QCOMPARE(packets, (QStringList{tooLong, "next", "END"}));
         QVERIFY2(most <= ComDataPacket::MaxPacketSize, qPrintable(QString::number(most)));
         QCOMPARE(splitter->bufferedBytes(), 0);
     }
@@ -125,7 +132,7 @@ private slots:
         QVERIFY(pty->send("\nEND\r\n"));
         QTRY_VERIFY(packets.contains(QStringLiteral("END")));
         const QStringList expected =
-            delivered ? QStringList{QString::fromLatin1(packet), "END"} : QStringList{"END"};
+            delivered ? QStringList{QString::fromLatin1(packet), "END"} : QStringList{tooLong, "END"};
         QCOMPARE(packets, expected);
         QCOMPARE(splitter->bufferedBytes(), 0);
     }
@@ -179,6 +186,86 @@ private slots:
         pty->closeMaster();
         QTRY_VERIFY(!port->Connected());
         QVERIFY(!led->lit());
+        QCOMPARE(port->lostForMs(), -1); // nothing opens it again unless asked to
+    }
+
+    // A reader unplugged and plugged back in: the port is opened again in the background, at growing
+    // intervals, and the reader's packets flow again.
+    void lostPortIsReopened() {
+        QTemporaryDir names;
+        PluggableReader reader(names.filePath(QStringLiteral("leitor")));
+        QVERIFY(reader.plugged());
+        ComPort lost;
+        ComDataPacket split(&lost);
+        split.setTerminator(QStringLiteral("\r"));
+        QStringList read;
+        connect(&split, &ComDataPacket::Packet, this, [&](const QString& p) { read << p; });
+        ComLed lamp;
+        lamp.setComPort(&lost);
+        ComPortSettings settings;
+        settings.port = reader.name();
+        lost.setSettings(settings);
+        lost.setReopenWhenLost(true);
+        lost.Open();
+        QVERIFY(lamp.lit());
+        QSignalSpy failures(&lost, &ComPort::reopenFailed);
+
+        reader.unplug();
+        QTRY_VERIFY(!lost.Connected());
+        QVERIFY(!lamp.lit());
+        QVERIFY(lost.lostForMs() >= 0);
+        QTest::qWait(2600); // attempts after 0.5 s and 1.5 s, the next one not before 3.5 s
+        QVERIFY2(failures.count() >= 1 && failures.count() <= 2,
+                 qPrintable(QString::number(failures.count())));
+        QVERIFY(!lamp.lit());
+        QVERIFY(lost.lostForMs() >= 2600);
+
+        QVERIFY(reader.plugIn());
+        QTRY_VERIFY_WITH_TIMEOUT(lost.Connected(), 8000);
+        QVERIFY(lamp.lit());
+        QCOMPARE(lost.lostForMs(), -1);
+        QVERIFY(reader.send("123\r"));
+        QTRY_COMPARE(read, QStringList{"123"});
+    }
+
+    // Reopening ends when it is turned off, and when the port is closed or set up on request: a reader
+    // plugged back in then stays closed.
+    void reopeningEnds_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("turned off") << "off";
+        QTest::newRow("closed on request") << "close";
+        QTest::newRow("set up on request") << "setup";
+    }
+    void reopeningEnds() {
+        QFETCH(QString, how);
+        QTemporaryDir names;
+        PluggableReader reader(names.filePath(QStringLiteral("leitor")));
+        QVERIFY(reader.plugged());
+        ComPort lost;
+        ComPortSettings settings;
+        settings.port = reader.name();
+        lost.setSettings(settings);
+        lost.setReopenWhenLost(true);
+        lost.Open();
+        QSignalSpy changes(&lost, &ComPort::connectionChanged);
+        QSignalSpy failures(&lost, &ComPort::reopenFailed);
+        reader.unplug();
+        QTRY_VERIFY(!lost.Connected());
+
+        ScriptedDialogs dialogs;
+        dialogs.answerDialog(false);
+        if (how == QLatin1String("off"))
+            lost.setReopenWhenLost(false);
+        else if (how == QLatin1String("close"))
+            lost.Close();
+        else
+            lost.ShowSetupDialog();
+        QCOMPARE(lost.lostForMs(), -1);
+        QVERIFY(reader.plugIn());
+        QTest::qWait(1200);
+        QVERIFY(!lost.Connected());
+        QCOMPARE(failures.count(), 0);
+        QCOMPARE(changes.count(), 1); // the loss
     }
 
     void openFailures_data() {

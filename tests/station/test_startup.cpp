@@ -7,6 +7,7 @@
 #include "support/stationfixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -14,6 +15,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using station::Nullable;
 
@@ -201,6 +205,11 @@ private slots:
         QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
         QVERIFY(fx.dialogs.messages.isEmpty());
         QCOMPARE(w->operacaoTela.atalhoAcionado, 115); // the station works by keyboard
+        // A reader that never opened is no reader lost: nothing is tried in the background.
+        QSignalSpy attempts(w->ComPort, &platform::ComPort::reopenFailed);
+        QTest::qWait(1200);
+        QCOMPARE(attempts.count(), 0);
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
     }
 
     void unreadablePortIniIsSilent() {
@@ -211,6 +220,65 @@ private slots:
         QVERIFY(w);
         QVERIFY(!w->ComLed1->lit());
         QVERIFY(fx.dialogs.messages.isEmpty());
+    }
+
+    // A PORT.INI that another user owns, or that others may write, is not read: its port could be anyone's
+    // terminal. The station puts a file of its own with the defaults in its place and says so.
+    void untrustedPortIni_data() {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("another user's file in a work folder left open to all") << "foreign";
+        QTest::newRow("a file others may write") << "writable";
+    }
+    void untrustedPortIni() {
+        QFETCH(QString, situation);
+        PseudoTerminal planted;
+        QVERIFY(!planted.path().isEmpty());
+        StationFixture fx;
+        fx.parametros();
+        const QString ini = fx.workDir() + "PORT.INI";
+        fx.writePortIni("[ComPort]\r\nPort=" + planted.path().toLocal8Bit() + "\r\n");
+        if (situation == "foreign") {
+            if (::geteuid() != 0)
+                QSKIP("needs to give a file to another user");
+            QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
+            QVERIFY(::chmod(QFile::encodeName(fx.workDir()).constData(), 0777) == 0);
+        } else {
+            QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0666) == 0);
+        }
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+
+        QVERIFY(!w->ComPort->Connected());
+        QVERIFY(!w->ComLed1->lit());
+        QCOMPARE(w->ComPort->settings(), platform::ComPortSettings{});
+        QCOMPARE(w->mensagem(), QString("PORT.INI não confiável ignorado! Leitor na configuração padrão."));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(ini).constData(), &st) == 0);
+        QCOMPARE(st.st_uid, ::geteuid());
+        QCOMPARE(st.st_mode & 0777, mode_t(0600));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY2(file.readAll().startsWith("[ComPort]\r\nPort=COM1\r\n"), qPrintable(ini));
+        QCOMPARE(QFileInfo(fx.workDir()).permissions() & 0x0077,
+                 QFileDevice::Permissions()); // folder tightened
+
+        w->hide(); // shown again, the file is the station's own and is read quietly
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
+    }
+
+    // A PORT.INI saved with a UTF-8 byte-order mark is read as any other.
+    void portIniWithByteOrderMark() {
+        PseudoTerminal reader;
+        QVERIFY(!reader.path().isEmpty());
+        StationFixture fx;
+        fx.parametros();
+        fx.writePortIni("\xEF\xBB\xBF[ComPort]\r\nPort=" + reader.path().toLocal8Bit() + "\r\n");
+        TF_ClassificacaoCronologia* w = fx.showNewStation();
+        QVERIFY(w);
+        QVERIFY(w->ComLed1->lit());
     }
 
     // The port named in PORT.INI is opened; showing the window again closes it and opens it anew with what

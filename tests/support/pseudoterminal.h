@@ -6,12 +6,14 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QString>
 #include <QTest>
 
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <memory>
 #include <pty.h>
 #include <unistd.h>
 
@@ -65,4 +67,34 @@ private:
     int master_ = -1;
     int slave_ = -1;
     QString path_;
+};
+
+// A reader under a fixed name, as udev names a USB adapter (/dev/serial/by-id/...): a link to the slave of
+// the pseudo-terminal plugged in now. A pseudo-terminal whose master side was closed cannot be opened again,
+// so plugging in opens a new pair and moves the name to it, as a new device node appears for an adapter
+// plugged back in.
+class PluggableReader {
+public:
+    explicit PluggableReader(const QString& name) : name_(name) { plugIn(); }
+    PluggableReader(const PluggableReader&) = delete;
+    PluggableReader& operator=(const PluggableReader&) = delete;
+
+    const QString& name() const { return name_; }
+    bool plugged() const { return terminal_ && !terminal_->path().isEmpty() && QFile::exists(name_); }
+
+    // Hangs the reader's side up and takes its name away.
+    void unplug() {
+        terminal_->closeMaster();
+        QFile::remove(name_);
+    }
+    bool plugIn() {
+        terminal_ = std::make_unique<PseudoTerminal>();
+        QFile::remove(name_);
+        return !terminal_->path().isEmpty() && QFile::link(terminal_->path(), name_);
+    }
+    bool send(const QByteArray& bytes) { return terminal_->send(bytes); }
+
+private:
+    QString name_;
+    std::unique_ptr<PseudoTerminal> terminal_;
 };
