@@ -68,8 +68,8 @@ void ExibeClassificacaoCronologia(StationWindow* window, bool modal) {
     const QDateTime server = session::GetDataServidor();
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
-        keepModelessWindow(owned.get());
-        owned.release()->show();
+        showStationModeless(*owned);
+        keepModelessWindow(owned.release());
         return;
     }
     if (qAbs(wallClockSeconds(server) - wallClockSeconds(local)) > kClockToleranceSeconds) {

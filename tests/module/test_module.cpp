@@ -6,15 +6,42 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
+#include "suitedb/sqlite.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
 #include <QApplication>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using hostmodule::F_ClassificacaoCronologia;
+
+namespace {
+
+// A routine of the connected session that answers its first `calls` calls with the local time and
+// fails from then on, as a server that stops answering does.
+struct FailingRoutine {
+    int calls;
+    static void run(sqlite3_context* ctx, int, sqlite3_value**) {
+        auto* routine = static_cast<FailingRoutine*>(sqlite3_user_data(ctx));
+        if (routine->calls-- > 0) {
+            const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1();
+            sqlite3_result_text(ctx, now.constData(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_result_error(ctx, "ORA-03113: end-of-file on communication channel", -1);
+        }
+    }
+    // Replaces the session's routine of that name (without arguments).
+    void install(const char* name) {
+        sqlite3* db = suitedb::sqlite::handleOf(session::Global_Library->DBXConnection().driver()->handle());
+        QCOMPARE(sqlite3_create_function_v2(db, name, 0, SQLITE_UTF8, this, run, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+};
+
+} // namespace
 
 // The module through its C entry points, as the host drives it, on a real suite database.
 class TestModule : public QObject {
@@ -202,6 +229,44 @@ private slots:
         Ex_F_ClassificacaoCronologia(0, 1);
         QVERIFY2(refused.contains(QLatin1String("modal")), qPrintable(refused));
         QVERIFY(session::Global_Library && session::Global_Library->connected());
+    }
+
+    // The window's start-up cannot read the server's date or the session's company: the host gets the
+    // database's error, no window stays (modal or not), and no box was shown.
+    void startUpFailureReachesTheHost_data() {
+        QTest::addColumn<QByteArray>("routine");
+        QTest::addColumn<int>("answered"); // calls answered before the failure
+        QTest::addColumn<bool>("modal");
+        for (const bool modal : {true, false}) {
+            const char* mode = modal ? "modal" : "modeless";
+            // The call itself reads the clock once before the window starts.
+            QTest::addRow("server date, %s", mode) << QByteArray("SYSDATE") << 1 << modal;
+            QTest::addRow("company, %s", mode) << QByteArray("TULKO_GET_EMPRESA") << 0 << modal;
+        }
+    }
+    void startUpFailureReachesTheHost() {
+        QFETCH(QByteArray, routine);
+        QFETCH(int, answered);
+        QFETCH(bool, modal);
+        connectModule();
+        FailingRoutine failing{answered};
+        failing.install(routine.constData());
+        platform::ScriptedDialogs dialogs;
+        QObject context;
+        bool modalLoopRan = false;
+        QTimer::singleShot(0, &context, [&] {
+            modalLoopRan = true;
+            if (F_ClassificacaoCronologia)
+                F_ClassificacaoCronologia->close();
+        });
+        Ex_F_ClassificacaoCronologia(0, modal ? 1 : 0);
+        QVERIFY2(lastError().contains(QLatin1String("ORA-03113")), qPrintable(lastError()));
+        QVERIFY(!F_ClassificacaoCronologia);
+        if (modal)
+            QVERIFY(!modalLoopRan);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     // Modeless: no clock comparison; each call gives a window of its own, kept until LibExit.
