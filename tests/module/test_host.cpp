@@ -13,25 +13,35 @@ class TestHost : public QObject {
     struct Run {
         int exitCode;
         QString errors;
+        QString output;
     };
 
+    // Offscreen, unless told that the host has no display: then the platform is one that needs one.
     static Run runHost(const QStringList& arguments, const QString& password, const QString& settingsPath,
-                       const QString& temp) {
+                       const QString& temp, const QString& workingDirectory = QString(),
+                       bool withoutDisplay = false) {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CRONOLOGIA_PASSWORD"), password);
         environment.insert(QStringLiteral("CRONOLOGIA_CONFIG"), settingsPath);
         environment.insert(QStringLiteral("TMPDIR"), temp);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           withoutDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        if (withoutDisplay) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
         host.setProcessEnvironment(environment);
+        host.setWorkingDirectory(workingDirectory);
         host.start(QStringLiteral(CRONOLOGIA_HOST), arguments);
         if (!host.waitForFinished(120000)) {
             host.kill();
             host.waitForFinished();
-            return {-1, QStringLiteral("timed out")};
+            return {-1, QStringLiteral("timed out"), {}};
         }
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-                QString::fromLocal8Bit(host.readAllStandardError())};
+                QString::fromLocal8Bit(host.readAllStandardError()),
+                QString::fromLocal8Bit(host.readAllStandardOutput())};
     }
 
 private slots:
@@ -67,6 +77,33 @@ private slots:
         if (exitCode == 0)
             QVERIFY2(!run.errors.contains(QLatin1String("cronologia-host:")), qPrintable(run.errors));
         QVERIFY(!run.errors.contains(password));
+    }
+
+    // Help, version and a bad command line are answered before any window system starts.
+    void commandLineNeedsNoDisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--modeless"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "cronologia-host 1."
+                                 << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << ""
+                                        << "bogus";
+        QTest::newRow("no user") << QStringList{"--database", "x"} << 1 << ""
+                                 << "--user";
+    }
+    void commandLineNeedsNoDisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        const Run run = runHost(arguments, QStringLiteral("p"), QStringLiteral("/none"), QDir::tempPath(),
+                                QString(), true);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        QVERIFY2(run.output.contains(output), qPrintable(run.output));
+        QVERIFY2(run.errors.contains(errors), qPrintable(run.errors));
     }
 
     void hostRefusesABadCommandLine() {
