@@ -143,9 +143,14 @@ private slots:
                                         << "ORA-01017";
         QTest::newRow("blank before \"=\": no database name")
             << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
-            << "";
+            << "server name is empty";
         QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1"
-                                           << "";
+                                           << "server name is empty";
+        QTest::newRow("empty server name") << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
+                                           << "server name is empty";
+        QTest::newRow("huge server name")
+            << "SERVER NAME=/" + QString(100000, u'd') + "%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
+            << "suite.db does not exist";
     }
     void connectionFailuresReachTheHost() {
         QFETCH(QString, text);
@@ -153,6 +158,7 @@ private slots:
         DBSyncXE(0, 0, text.arg(db_->path()).toLocal8Bit().constData());
         QVERIFY(LibMensagemErro());
         QVERIFY2(lastError().contains(message), qPrintable(lastError()));
+        QVERIFY2(lastError().size() < 400, qPrintable(lastError().left(400))); // a message, not an echo
         SetEmpresa(1);
         QVERIFY2(lastError().contains(QLatin1String("DBSyncXE")), qPrintable(lastError()));
     }
