@@ -64,6 +64,12 @@ class TestModule : public QObject {
 
     static QString lastError() { return QString::fromLocal8Bit(LibMensagemErro()); }
 
+    // The suite database file the module's session has open.
+    static QString attachedSuiteFile() {
+        sqlite3* db = suitedb::sqlite::handleOf(session::Global_Library->DBXConnection().driver()->handle());
+        return QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "TULKO_PEC"))).canonicalFilePath();
+    }
+
     struct Opened {
         bool window = false;    // a modal window was shown
         QStringList warnings;   // message boxes shown
@@ -235,6 +241,47 @@ private slots:
         Ex_F_ClassificacaoCronologia(0, 1);
         QVERIFY2(refused.contains(QLatin1String("modal")), qPrintable(refused));
         QVERIFY(session::Global_Library && session::Global_Library->connected());
+    }
+
+    // One load of the module is one session: the same text again changes nothing, other parameters are
+    // refused and leave the session as it was.
+    void secondDBSyncXEKeepsTheSession() {
+        connectModule();
+        DBSyncXE(0, 0, connectionText(db_->credentials().password).constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+        SuiteDbFixture other;
+        const QByteArray otherDatabase =
+            QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")
+                .arg(other.path(), other.credentials().user, other.credentials().password)
+                .toLocal8Bit();
+        for (const QByteArray& text :
+             {otherDatabase, connectionText(db_->credentials().password, QStringLiteral("4"))}) {
+            DBSyncXE(0, 0, text.constData());
+            QVERIFY2(lastError().contains(QLatin1String("LibExit")) &&
+                         lastError().contains(QLatin1String("SetEmpresa")),
+                     qPrintable(lastError()));
+            QVERIFY(session::Global_Library->connected());
+            QCOMPARE(attachedSuiteFile(), QFileInfo(db_->path()).canonicalFilePath());
+            QCOMPARE(session::Global_Library->params().databaseName, db_->path());
+            QCOMPARE(session::GetEmpresa(), QVariant(3));
+        }
+    }
+
+    // A connection whose set-up failed is no session: the next DBSyncXE opens the database it names.
+    void failedSetUpGivesWayToOtherParameters() {
+        DBSyncXE(0, 0, connectionText(db_->credentials().password, QStringLiteral("1.5")).constData());
+        QVERIFY2(lastError().contains(QLatin1String("ORA-06502")), qPrintable(lastError()));
+        QVERIFY(session::Global_Library->isOpen() && !session::Global_Library->connected());
+        SuiteDbFixture other;
+        DBSyncXE(0, 0,
+                 QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=6\r\n")
+                     .arg(other.path(), other.credentials().user, other.credentials().password)
+                     .toLocal8Bit()
+                     .constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+        QCOMPARE(attachedSuiteFile(), QFileInfo(other.path()).canonicalFilePath());
+        QCOMPARE(session::GetEmpresa(), QVariant(6));
+        LibExit(); // before `other` goes
     }
 
     // The window's start-up cannot read the server's date or the session's company: the host gets the
