@@ -165,6 +165,17 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa) {
     if (!isOpen())
         throw platform::Error(QStringLiteral("O módulo não está conectado ao banco de dados (DBSyncXE)."));
     platform::Query query(DBXConnection());
+    // The suite's routine takes any number; a company the database does not know would leave the station
+    // finding nothing, without a word.
+    query.setStatement(catalog::EmpresaCadastrada);
+    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
+    query.open();
+    if (query.asInteger(QStringLiteral("EXISTE")) == 0)
+        throw platform::Error(QStringLiteral("A empresa %1 não está cadastrada neste banco de dados (não tem "
+                                             "parâmetros nem ordens de compra); a sessão continua na empresa "
+                                             "que tinha.")
+                                  .arg(codigo_empresa));
+    query.close();
     query.setStatement(catalog::SetEmpresa);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
     query.execute();

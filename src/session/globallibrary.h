@@ -67,7 +67,8 @@ public:
     // The session set-up, run on each connect: role, language settings, company from "DEFAULT COMPANY".
     // Stops at the first failing statement and lets its error through.
     void DBXConnectionAfterConnect(QSqlDatabase Sender);
-    // Sets the session's current company.
+    // Sets the session's current company. A company the database does not know (no station parameters and
+    // no purchase orders) is refused with platform::Error and the session keeps its company.
     void SetEmpresa(double codigo_empresa);
 
 private:

@@ -73,6 +73,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
         SuiteDbFixture db;
+        db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (2)");
         ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
         QTemporaryDir temp;
         const QString file = fileExists ? db.path() : db.folder() + QStringLiteral("/missing.db");

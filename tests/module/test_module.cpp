@@ -132,6 +132,7 @@ private slots:
         QVERIFY(search && multiSearch);
         QVERIFY(!search->isVisible() && !multiSearch->isVisible());
         QCOMPARE(session::GetEmpresa(), QVariant(3));
+        db_->exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (8)");
         SetEmpresa(8.0);
         QVERIFY(!LibMensagemErro());
         QCOMPARE(session::GetEmpresa(), QVariant(8));
@@ -282,6 +283,14 @@ private slots:
         QCOMPARE(attachedSuiteFile(), QFileInfo(other.path()).canonicalFilePath());
         QCOMPARE(session::GetEmpresa(), QVariant(6));
         LibExit(); // before `other` goes
+    }
+
+    // A company the database does not know is refused; the session keeps its company.
+    void unknownCompanyIsRefused() {
+        connectModule();
+        SetEmpresa(77.0);
+        QVERIFY2(lastError().contains(QLatin1String("77")), qPrintable(lastError()));
+        QCOMPARE(session::GetEmpresa(), QVariant(3));
     }
 
     // The window's start-up cannot read the server's date or the session's company: the host gets the
