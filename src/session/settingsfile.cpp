@@ -113,7 +113,8 @@ QByteArray readSettingsFile(const QString& path) {
 std::optional<QString> iniValue(const QByteArray& text, QStringView section, QStringView key) {
     std::optional<QString> found;
     bool inSection = false;
-    for (const QByteArray& rawLine : text.split('\n')) {
+    const QByteArray byteOrderMark("\xEF\xBB\xBF"); // left by editors that write UTF-8 that way
+    for (const QByteArray& rawLine : (text.startsWith(byteOrderMark) ? text.mid(3) : text).split('\n')) {
         const QByteArray line = rawLine.trimmed();
         if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
             continue;

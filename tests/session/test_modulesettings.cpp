@@ -32,10 +32,10 @@ private slots:
         QCOMPARE(settings.rolePassword, QStringLiteral("ABC123XYZ"));
     }
 
-    // The file as the README writes it: comments after the values, blanks around them, any letter case in
-    // the names.
+    // The file as the README writes it, or as an editor may save it: comments after the values, blanks
+    // around them, any letter case in the names, CR LF line ends, a UTF-8 byte order mark.
     void readsTheDocumentedLayout() {
-        ModuleSettingsFile file("; module settings\r\n[database]\r\n"
+        ModuleSettingsFile file("\xEF\xBB\xBF; module settings\r\n[database]\r\n"
                                 "Driver=QODBC            ; QSQLITE, QOCI or QODBC\r\n"
                                 "# the role\r\nrolepassword = \"ABC123\" ; capitals and digits\r\n");
         const ModuleSettings settings = ModuleSettings::load();
@@ -65,6 +65,13 @@ private slots:
         QVERIFY2(message.contains(QStringLiteral("não é um arquivo comum")) && message.contains(path),
                  qPrintable(message));
         QCOMPARE(ModuleSettings::configuredDriver(path), QStringLiteral("QSQLITE"));
+    }
+
+    // A settings file is a few lines; a huge one is refused rather than read into memory.
+    void refusesAHugeFile() {
+        ModuleSettingsFile file("[Database]\nRolePassword=ABC\n" + QByteArray(100 * 1024, ';'));
+        const QString message = errorOf([] { ModuleSettings::load(); });
+        QVERIFY2(message.contains(QLatin1String("grande demais")), qPrintable(message));
     }
 
     void driverDefaultsToTheEmbeddedDatabase() {
