@@ -7,6 +7,8 @@
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTableView>
 #include <QToolBar>
@@ -148,14 +150,36 @@ void TCF_Global_Form7::showModal() {
     setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;
     quitModal_ = [&loop] { loop.quit(); };
-    show();
+    const auto leaving = qScopeGuard([&] {
+        if (!alive)
+            return;
+        quitModal_ = nullptr;
+        if (!isVisible())
+            setWindowModality(Qt::NonModal);
+    });
+    showOrThrow();
     if (alive && isVisible())
         loop.exec(QEventLoop::DialogExec);
-    if (!alive)
+}
+
+void TCF_Global_Form7::showModeless() {
+    showOrThrow();
+}
+
+// Qt delivers the show event from inside show(), where no exception may pass; FormShow's error is kept
+// and thrown once show() has returned.
+void TCF_Global_Form7::showOrThrow() {
+    const QPointer<TCF_Global_Form7> alive(this);
+    std::exception_ptr failure;
+    showFailure_ = &failure;
+    show();
+    if (alive)
+        showFailure_ = nullptr;
+    if (!failure)
         return;
-    quitModal_ = nullptr;
-    if (!isVisible())
-        setWindowModality(Qt::NonModal);
+    if (alive)
+        hide();
+    std::rethrow_exception(failure);
 }
 
 void TCF_Global_Form7::FormKeyDown(int&, Qt::KeyboardModifiers) {}
@@ -196,8 +220,15 @@ bool TCF_Global_Form7::event(QEvent* event) {
         }
         break;
     case QEvent::Show:
-        if (ownShow)
+        if (ownShow && showFailure_) {
+            try {
+                FormShow();
+            } catch (...) {
+                *showFailure_ = std::current_exception();
+            }
+        } else if (ownShow) {
             platform::guarded(this, [this] { FormShow(); });
+        }
         break;
     case QEvent::Hide:
         if (!event->spontaneous() && quitModal_)

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -56,8 +57,11 @@ public:
     void onEnter(QWidget* control, FocusHandler handler); // the control receives the focus
     void onExit(QWidget* control, FocusHandler handler);  // the control loses the focus
 
-    // Shows the window modally; returns when it is closed (or destroyed).
+    // The two ways a caller opens the window: modally (returns when it is closed or destroyed) or not
+    // (returns at once). An error of FormShow is not put in a box then: the window is hidden again and the
+    // error is thrown to the caller, who asked for a window that could not start.
     void showModal();
+    void showModeless();
 
 protected:
     // Runs only while the key preview is on.
@@ -66,7 +70,9 @@ protected:
     // to the next control in tab order; inside a grid it moves the current column one to the right
     // (from the last to the first) and passes on.
     virtual void FormKeyPress(QChar& key);
-    // Runs each time the window is shown, after it was centred and before it is activated.
+    // Runs each time the window is shown, after it was centred and before it is activated. An error it
+    // throws reaches the caller of showModal or showModeless; under a plain show() the default error
+    // display shows it and the window stays open.
     virtual void FormShow();
     // Runs once, when the window is first polished: before its first show, or earlier when someone calls
     // ensurePolished(). Nothing here; TCF_Single_Form7 wires its menu in it.
@@ -82,10 +88,13 @@ protected:
     QWidget* Panel_Separator_1;
 
 private:
+    void showOrThrow();
+
     class Dispatcher;
     friend class Dispatcher;
     std::unique_ptr<Dispatcher> dispatcher_;
     bool keyPreview_ = true;
     bool created_ = false;
     std::function<void()> quitModal_;
+    std::exception_ptr* showFailure_ = nullptr; // where FormShow's error goes during showOrThrow
 };

@@ -41,12 +41,12 @@ void DBSyncXE(const char* parameters) {
     if (!parameters)
         throw platform::Error(QStringLiteral("DBSyncXE recebeu um texto de parâmetros de conexão nulo."));
     const QString text = QString::fromLocal8Bit(parameters);
-    session::TGlobal_Library& library = *session::Global_Library;
-    library.params().databaseName = parameterValue(text, u"SERVER NAME");
-    library.params().userName = parameterValue(text, u"USER NAME");
-    library.params().password = parameterValue(text, u"PASSWORD");
-    library.setParam(QLatin1String(session::kDefaultCompanyParam), parameterValue(text, u"DEFAULT COMPANY"));
-    library.connect();
+    session::TGlobal_Library::ConnectionParams params;
+    params.databaseName = parameterValue(text, u"SERVER NAME");
+    params.userName = parameterValue(text, u"USER NAME");
+    params.password = parameterValue(text, u"PASSWORD");
+    params.setExtra(QLatin1String(session::kDefaultCompanyParam), parameterValue(text, u"DEFAULT COMPANY"));
+    session::Global_Library->connect(params);
 }
 
 void SetEmpresa(double codigo_empresa) {
@@ -68,8 +68,8 @@ void ExibeClassificacaoCronologia(StationWindow* window, bool modal) {
     const QDateTime server = session::GetDataServidor();
     const QDateTime local = QDateTime::currentDateTime();
     if (!modal) {
-        keepModelessWindow(owned.get());
-        owned.release()->show();
+        showStationModeless(*owned);
+        keepModelessWindow(owned.release());
         return;
     }
     if (qAbs(wallClockSeconds(server) - wallClockSeconds(local)) > kClockToleranceSeconds) {

@@ -15,7 +15,9 @@ void SetEmpresa(double codigo_empresa);
 void Ex_F_ClassificacaoCronologia(bool modal);
 // Shows the window (taking ownership) after reading the server clock. Modal: when the server clock and the
 // local clock differ by more than three hours, the operator is warned and the window is not shown; the
-// window is released in both cases. Modeless: shown at once and kept until it is closed or LibExit.
+// window is released in both cases. Modeless: shown at once and kept until it is closed or LibExit. A
+// window whose start-up fails (the server's date or the session's company cannot be read) is released and
+// the error thrown: the host gets it, and no window stays open.
 void ExibeClassificacaoCronologia(StationWindow* window, bool modal);
 // Releases everything the module made; no entry point runs afterwards.
 void LibExit();

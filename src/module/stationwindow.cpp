@@ -10,4 +10,8 @@ void showStationModal(StationWindow& window) {
     window.showModal();
 }
 
+void showStationModeless(StationWindow& window) {
+    window.showModeless();
+}
+
 } // namespace hostmodule

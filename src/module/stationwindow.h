@@ -9,7 +9,10 @@ using StationWindow = TF_ClassificacaoCronologia;
 
 // A new station window, built but not shown; the caller owns it.
 StationWindow* newStationWindow();
-// Shows the window modally; returns when it is closed.
+// Shows the window modally; returns when it is closed. An error of the window's start-up is thrown (the
+// window is hidden again).
 void showStationModal(StationWindow& window);
+// Shows the window and returns at once; an error of its start-up is thrown likewise.
+void showStationModeless(StationWindow& window);
 
 } // namespace hostmodule

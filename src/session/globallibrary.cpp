@@ -71,11 +71,15 @@ QSqlDatabase TGlobal_Library::SQLconectionThreads() const {
     return QSqlDatabase::database(threadsName_, false);
 }
 
-void TGlobal_Library::setParam(const QString& name, const QString& value) {
+void TGlobal_Library::ConnectionParams::setExtra(const QString& name, const QString& value) {
     if (value.isEmpty())
-        params_.extra.remove(name);
+        extra.remove(name);
     else
-        params_.extra.insert(name, value);
+        extra.insert(name, value);
+}
+
+void TGlobal_Library::setParam(const QString& name, const QString& value) {
+    params_.setExtra(name, value);
 }
 
 bool TGlobal_Library::isOpen() const {
@@ -84,6 +88,19 @@ bool TGlobal_Library::isOpen() const {
 
 bool TGlobal_Library::connected() const {
     return setUp_ && isOpen();
+}
+
+void TGlobal_Library::connect(const ConnectionParams& params) {
+    if (isOpen() && params != params_) {
+        if (connected())
+            throw platform::Error(QStringLiteral(
+                "O módulo já está conectado com outros parâmetros de conexão e continua nessa "
+                "sessão. Para outro banco de dados ou usuário, chame LibExit e conecte de novo; "
+                "para outra empresa, use SetEmpresa."));
+        disconnect(); // a connection whose set-up failed is no session to keep
+    }
+    params_ = params;
+    connect();
 }
 
 void TGlobal_Library::connect() {
@@ -148,6 +165,17 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa) {
     if (!isOpen())
         throw platform::Error(QStringLiteral("O módulo não está conectado ao banco de dados (DBSyncXE)."));
     platform::Query query(DBXConnection());
+    // The suite's routine takes any number; a company the database does not know would leave the station
+    // finding nothing, without a word.
+    query.setStatement(catalog::EmpresaCadastrada);
+    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
+    query.open();
+    if (query.asInteger(QStringLiteral("EXISTE")) == 0)
+        throw platform::Error(QStringLiteral("A empresa %1 não está cadastrada neste banco de dados (não tem "
+                                             "parâmetros nem ordens de compra); a sessão continua na empresa "
+                                             "que tinha.")
+                                  .arg(codigo_empresa));
+    query.close();
     query.setStatement(catalog::SetEmpresa);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
     query.execute();

@@ -24,6 +24,10 @@ public:
         QString userName;
         QString password;              // never logged or shown
         QHash<QString, QString> extra; // e.g. "DEFAULT COMPANY"
+
+        // Sets an extra parameter; an empty value removes it.
+        void setExtra(const QString& name, const QString& value);
+        bool operator==(const ConnectionParams&) const = default;
     };
 
     // The module's settings (driver, role password) are read from the settings file at each connect; the
@@ -52,6 +56,10 @@ public:
     // (with the settings read anew) rather than answering with a session that has no role. Throws
     // platform::Error for bad settings, DatabaseError with the driver's text for the database's failures.
     void connect();
+    // Connects with these parameters. A session stays one session: while it is connected, the same
+    // parameters do nothing more and others are refused (platform::Error) and change nothing. A connection
+    // left open by a failed set-up is closed first and made anew with them.
+    void connect(const ConnectionParams& params);
     bool connected() const; // open and set up
     bool isOpen() const;    // open, set up or not
     void disconnect();
@@ -59,7 +67,8 @@ public:
     // The session set-up, run on each connect: role, language settings, company from "DEFAULT COMPANY".
     // Stops at the first failing statement and lets its error through.
     void DBXConnectionAfterConnect(QSqlDatabase Sender);
-    // Sets the session's current company.
+    // Sets the session's current company. A company the database does not know (no station parameters and
+    // no purchase orders) is refused with platform::Error and the session keeps its company.
     void SetEmpresa(double codigo_empresa);
 
 private:

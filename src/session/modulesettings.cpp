@@ -1,47 +1,25 @@
 #include "session/modulesettings.h"
 
 #include "platform/error.h"
+#include "session/settingsfile.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
-
-#include <sys/stat.h>
 
 namespace session {
 
 namespace {
 
-const QString kDriverKey = QStringLiteral("Database/Driver");
-const QString kRolePasswordKey = QStringLiteral("Database/RolePassword");
+const QString kSection = QStringLiteral("Database");
+const QString kDriverKey = QStringLiteral("Driver");
+const QString kRolePasswordKey = QStringLiteral("RolePassword");
 const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
 
 [[noreturn]] void fail(const QString& message) {
     throw platform::Error(message);
 }
 
-// The file holds a secret: it must be a regular file of this user that nobody else can read or write.
-void checkOwnerOnly(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        fail(QStringLiteral("Arquivo de configuração do módulo não encontrado: %1").arg(path));
-    if (!S_ISREG(st.st_mode))
-        fail(QStringLiteral("O arquivo de configuração do módulo não é um arquivo comum: %1").arg(path));
-    if (st.st_uid != ::geteuid())
-        fail(QStringLiteral("O arquivo de configuração do módulo pertence a outro usuário: %1").arg(path));
-    if ((st.st_mode & (S_IRWXG | S_IRWXO)) != 0)
-        fail(QStringLiteral("O arquivo de configuração do módulo guarda uma senha e não pode ser acessível "
-                            "a outros usuários (permissões %1; use chmod 600): %2")
-                 .arg(st.st_mode & 0777, 3, 8, QChar(u'0'))
-                 .arg(path));
-}
-
-// QSettings reads a value with commas as a list; the settings here are single texts.
-QString textValue(const QSettings& ini, const QString& key) {
-    const QVariant v = ini.value(key);
-    return (v.metaType().id() == QMetaType::QStringList ? v.toStringList().join(u',') : v.toString())
-        .trimmed();
+QString driverOf(const QByteArray& ini) {
+    return iniValue(ini, kSection, kDriverKey).value_or(kEmbeddedDriver);
 }
 
 bool isRolePassword(const QString& password) {
@@ -66,20 +44,18 @@ QString ModuleSettings::defaultPath() {
 }
 
 QString ModuleSettings::configuredDriver(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return kEmbeddedDriver;
-    const QSettings ini(path, QSettings::IniFormat);
-    return ini.contains(kDriverKey) ? textValue(ini, kDriverKey) : kEmbeddedDriver;
+    try {
+        return driverOf(readSettingsFile(path));
+    } catch (const platform::Error&) {
+        return kEmbeddedDriver; // load() refuses the file, with the reason, when the module connects
+    }
 }
 
 ModuleSettings ModuleSettings::load(const QString& path) {
-    checkOwnerOnly(path);
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        fail(QStringLiteral("Não foi possível ler o arquivo de configuração do módulo: %1").arg(path));
+    const QByteArray ini = readSettingsFile(path);
     ModuleSettings settings;
-    settings.driver = ini.contains(kDriverKey) ? textValue(ini, kDriverKey) : kEmbeddedDriver;
-    settings.rolePassword = textValue(ini, kRolePasswordKey);
+    settings.driver = driverOf(ini);
+    settings.rolePassword = iniValue(ini, kSection, kRolePasswordKey).value_or(QString());
     if (settings.rolePassword.isEmpty())
         fail(QStringLiteral("A senha do papel do banco de dados (RolePassword, seção [Database]) não está "
                             "configurada em %1")

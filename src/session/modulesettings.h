@@ -5,7 +5,7 @@
 namespace session {
 
 // The module's own settings, read from an INI file that only its owner may read or write (it holds the
-// role's password):
+// role's password; see settingsfile.h for how it is read):
 //
 //   [Database]
 //   Driver=QSQLITE           ; QSQLITE (embedded suite database), QOCI or QODBC (the suite's Oracle)
@@ -17,8 +17,8 @@ struct ModuleSettings {
     QString rolePassword; // never logged or shown
 
     static QString defaultPath();
-    // Only the driver, for making the connection before anything connects; QSQLITE when the file or the key
-    // is missing. Not checked: load() checks everything at connect time.
+    // Only the driver, for making the connection before anything connects; QSQLITE when the key is missing
+    // or the file cannot be used (load() then refuses it, with the reason, at connect time).
     static QString configuredDriver(const QString& path = defaultPath());
     // Reads and checks the file; throws platform::Error with a message that never contains the password.
     static ModuleSettings load(const QString& path = defaultPath());

@@ -21,6 +21,17 @@ const Statement SetEmpresa{"SessaoSetEmpresa",
                            QStringLiteral("BEGIN TULKO.PKG_TULKO.SET_EMPRESA(:empresa); END;"),
                            QStringLiteral("SELECT TULKO_SET_EMPRESA(:empresa)")};
 
+// Whether the database knows a company: the station's parameters or purchase orders of it. Not one of the
+// suite's routines: the module asks it before it switches the session to a company.
+const Statement EmpresaCadastrada{
+    "EmpresaCadastrada",
+    QStringLiteral("SELECT COUNT(*) EXISTE FROM DUAL WHERE EXISTS (SELECT 1 FROM TULKO_PEC.PARAMETROS WHERE "
+                   "CODIGO_EMPRESA = :empresa) OR EXISTS (SELECT 1 FROM TULKO_PEC.ORDEM_COMPRA_GADO WHERE "
+                   "CODIGO_EMPRESA = :empresa)"),
+    QStringLiteral("SELECT COUNT(*) EXISTE WHERE EXISTS (SELECT 1 FROM TULKO_PEC.PARAMETROS WHERE "
+                   "CODIGO_EMPRESA = :empresa) OR EXISTS (SELECT 1 FROM TULKO_PEC.ORDEM_COMPRA_GADO WHERE "
+                   "CODIGO_EMPRESA = :empresa)")};
+
 const Statement GetUsuario{"GetUsuario", QStringLiteral("select user \"USER\" from dual"),
                            QStringLiteral("select ORA_USER() \"USER\"")};
 
@@ -58,9 +69,17 @@ const QString SQLiteCommit = QStringLiteral("COMMIT");
 const QString SQLiteRollback = QStringLiteral("ROLLBACK");
 
 QVector<const Statement*> sessionStatements() {
-    return {&SetRole.prefix,       &SetNlsParameters,        &SetEmpresa,      &GetUsuario,
-            &GetEmpresa,           &GetDataServidor,         &LimpaClausulaIn, &InsereClausulaInNumero,
-            &InsereClausulaInData, &InsereClausulaInCaracter};
+    return {&SetRole.prefix,
+            &SetNlsParameters,
+            &SetEmpresa,
+            &EmpresaCadastrada,
+            &GetUsuario,
+            &GetEmpresa,
+            &GetDataServidor,
+            &LimpaClausulaIn,
+            &InsereClausulaInNumero,
+            &InsereClausulaInData,
+            &InsereClausulaInCaracter};
 }
 
 } // namespace catalog

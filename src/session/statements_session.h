@@ -21,7 +21,8 @@ struct RoleStatement {
 
 extern const RoleStatement SetRole;
 extern const platform::Statement SetNlsParameters;
-extern const platform::Statement SetEmpresa; // :empresa
+extern const platform::Statement SetEmpresa;        // :empresa
+extern const platform::Statement EmpresaCadastrada; // :empresa; column EXISTE, 1 or 0
 
 extern const platform::Statement GetUsuario;      // column USER
 extern const platform::Statement GetEmpresa;      // column EMPRESA

@@ -50,10 +50,13 @@ void create(const QString& path, const Credentials& credentials) {
     if (!info.absoluteDir().exists())
         throw platform::Error(QStringLiteral("The folder %1 does not exist").arg(info.absolutePath()));
 
-    // Claiming the file exclusively refuses an existing one, even when another process creates it now.
+    // Claiming the file exclusively refuses an existing one (a link too), even when another process creates
+    // it now. It holds password hashes: its owner alone may read it, whatever the umask, and SQLite gives
+    // the -wal and -shm files the mode of the database file.
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                       QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             if (file.exists())
                 throw platform::Error(
                     QStringLiteral("%1 already exists; a new suite database needs a new file").arg(path));

@@ -17,7 +17,8 @@ struct Credentials {
 };
 
 // Creates a new suite database file at path, in WAL journal mode, with every table empty except the
-// support tables. The folder must exist; an existing file is refused. On failure nothing is left behind
+// support tables, readable and writable by its owner only. The folder must exist; an existing file is
+// refused. On failure nothing is left behind
 // and platform::DatabaseError (or platform::Error for bad arguments) is thrown.
 void create(const QString& path, const Credentials& credentials);
 

@@ -22,20 +22,34 @@ namespace {
 
 using platform::DatabaseError;
 
+// The path as errors show it: a path of any length comes from the host's text, and an error that repeats
+// it whole would bury its own message. The end names the file, so it is kept.
+QString shownPath(const QString& path) {
+    constexpr qsizetype kHead = 60;
+    constexpr qsizetype kTail = 120;
+    if (path.size() <= kHead + kTail)
+        return path;
+    return path.first(kHead) + QStringLiteral("…") + path.last(kTail);
+}
+
 // The suite file is opened through a URI so that mode=rw refuses to create a missing file; the path goes
 // in as a bound parameter, never as SQL text.
 [[noreturn]] void failReading(const sqlite::Error& e, const QString& path) {
     if (e.code() == SQLITE_NOTADB)
-        throw DatabaseError(QStringLiteral("%1 is not a database (%2)").arg(path, e.message()));
-    throw DatabaseError(QStringLiteral("Cannot open the suite database %1: %2").arg(path, e.message()));
+        throw DatabaseError(QStringLiteral("%1 is not a database (%2)").arg(shownPath(path), e.message()));
+    throw DatabaseError(
+        QStringLiteral("Cannot open the suite database %1: %2").arg(shownPath(path), e.message()));
 }
 
 void attachSuiteFile(sqlite3* db, const QString& path) {
+    if (path.trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("No suite database named: the server name is empty (with the "
+                                           "embedded database it is the path of the suite database file)"));
     const QFileInfo info(path);
     if (!info.exists())
-        throw DatabaseError(QStringLiteral("The suite database %1 does not exist").arg(path));
+        throw DatabaseError(QStringLiteral("The suite database %1 does not exist").arg(shownPath(path)));
     if (!info.isFile())
-        throw DatabaseError(QStringLiteral("%1 is not a database: it is not a file").arg(path));
+        throw DatabaseError(QStringLiteral("%1 is not a database: it is not a file").arg(shownPath(path)));
     const QString uri = QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded) +
                         QStringLiteral("?mode=rw");
     try {
@@ -60,7 +74,7 @@ QSet<QString> checkSuiteTables(sqlite3* db, const QString& path) {
     for (const QString& name : schema::requiredObjects()) {
         if (!present.contains(name))
             throw DatabaseError(
-                QStringLiteral("%1 is not a suite database: it lacks table %2").arg(path, name));
+                QStringLiteral("%1 is not a suite database: it lacks table %2").arg(shownPath(path), name));
     }
     return present;
 }

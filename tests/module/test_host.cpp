@@ -2,8 +2,11 @@
 #include "support/suitedbfixture.h"
 
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 // The host program with the shared library, end to end: errors of the module reach the host, which prints
 // them and fails; a good run goes through every entry point.
@@ -13,25 +16,40 @@ class TestHost : public QObject {
     struct Run {
         int exitCode;
         QString errors;
+        QString output;
     };
 
+    // Offscreen, unless told that the host has no display: then the platform is one that needs one.
     static Run runHost(const QStringList& arguments, const QString& password, const QString& settingsPath,
-                       const QString& temp) {
+                       const QString& temp, const QString& workingDirectory = QString(),
+                       bool withoutDisplay = false) {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CRONOLOGIA_PASSWORD"), password);
         environment.insert(QStringLiteral("CRONOLOGIA_CONFIG"), settingsPath);
         environment.insert(QStringLiteral("TMPDIR"), temp);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
+                           withoutDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+        if (withoutDisplay) {
+            environment.remove(QStringLiteral("DISPLAY"));
+            environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        }
         host.setProcessEnvironment(environment);
+        host.setWorkingDirectory(workingDirectory);
         host.start(QStringLiteral(CRONOLOGIA_HOST), arguments);
         if (!host.waitForFinished(120000)) {
             host.kill();
             host.waitForFinished();
-            return {-1, QStringLiteral("timed out")};
+            return {-1, QStringLiteral("timed out"), {}};
         }
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
-                QString::fromLocal8Bit(host.readAllStandardError())};
+                QString::fromLocal8Bit(host.readAllStandardError()),
+                QString::fromLocal8Bit(host.readAllStandardOutput())};
+    }
+
+    static uint modeOf(const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
     }
 
 private slots:
@@ -55,6 +73,7 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
         SuiteDbFixture db;
+        db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (2)");
         ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
         QTemporaryDir temp;
         const QString file = fileExists ? db.path() : db.folder() + QStringLiteral("/missing.db");
@@ -67,6 +86,73 @@ private slots:
         if (exitCode == 0)
             QVERIFY2(!run.errors.contains(QLatin1String("cronologia-host:")), qPrintable(run.errors));
         QVERIFY(!run.errors.contains(password));
+    }
+
+    // Help, version and a bad command line are answered before any window system starts.
+    void commandLineNeedsNoDisplay_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("errors");
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--modeless"
+                              << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "cronologia-host 1."
+                                 << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << ""
+                                        << "bogus";
+        QTest::newRow("no user") << QStringList{"--database", "x"} << 1 << ""
+                                 << "--user";
+    }
+    void commandLineNeedsNoDisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, exitCode);
+        QFETCH(QString, output);
+        QFETCH(QString, errors);
+        const Run run = runHost(arguments, QStringLiteral("p"), QStringLiteral("/none"), QDir::tempPath(),
+                                QString(), true);
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        QVERIFY2(run.output.contains(output), qPrintable(run.output));
+        QVERIFY2(run.errors.contains(errors), qPrintable(run.errors));
+    }
+
+    // The demo's folder holds the password hashes, the role password and the login: its owner's alone,
+    // whether the host makes it or finds it open to others; a link or a file in its place is refused.
+    void demoFolderIsPrivate_data() {
+        QTest::addColumn<QString>("before"); // what stands at ./demo before the run
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("nothing") << "" << 0;
+        QTest::newRow("folder open to others") << "open folder" << 0;
+        QTest::newRow("link to a folder") << "link" << 1;
+        QTest::newRow("file") << "file" << 1;
+    }
+    void demoFolderIsPrivate() {
+        QFETCH(QString, before);
+        QFETCH(int, exitCode);
+        const mode_t umask = ::umask(022);
+        const auto restore = qScopeGuard([umask] { ::umask(umask); });
+        QTemporaryDir work;
+        const QString demo = work.filePath(QStringLiteral("demo"));
+        if (before == QLatin1String("open folder")) {
+            QVERIFY(QDir().mkdir(demo));
+            QVERIFY(QFile::setPermissions(demo, QFile::Permissions(0x7755)));
+        } else if (before == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(work.filePath(QStringLiteral("elsewhere"))));
+            QVERIFY(QFile::link(work.filePath(QStringLiteral("elsewhere")), demo));
+        } else if (before == QLatin1String("file")) {
+            QFile file(demo);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const Run run = runHost(QStringList{"--demo", "--close-after", "300"}, QString(),
+                                QStringLiteral("/none"), work.path(), work.path());
+        QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
+        if (exitCode != 0) {
+            QVERIFY2(run.errors.contains(demo), qPrintable(run.errors));
+            QVERIFY(!QFile::exists(work.filePath(QStringLiteral("elsewhere/cronologia.db"))));
+            return;
+        }
+        QCOMPARE(modeOf(demo), 0700u);
+        for (const char* file : {"cronologia.db", "cronologia.ini", "credentials"})
+            QCOMPARE(modeOf(demo + QLatin1Char('/') + QLatin1String(file)), 0600u);
     }
 
     void hostRefusesABadCommandLine() {

@@ -6,17 +6,44 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
+#include "suitedb/sqlite.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 using hostmodule::F_ClassificacaoCronologia;
+
+namespace {
+
+// A routine of the connected session that answers its first `calls` calls with the local time and
+// fails from then on, as a server that stops answering does.
+struct FailingRoutine {
+    int calls;
+    static void run(sqlite3_context* ctx, int, sqlite3_value**) {
+        auto* routine = static_cast<FailingRoutine*>(sqlite3_user_data(ctx));
+        if (routine->calls-- > 0) {
+            const QByteArray now = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss").toLatin1();
+            sqlite3_result_text(ctx, now.constData(), -1, SQLITE_TRANSIENT);
+        } else {
+            sqlite3_result_error(ctx, "ORA-03113: end-of-file on communication channel", -1);
+        }
+    }
+    // Replaces the session's routine of that name (without arguments).
+    void install(const char* name) {
+        sqlite3* db = suitedb::sqlite::handleOf(session::Global_Library->DBXConnection().driver()->handle());
+        QCOMPARE(sqlite3_create_function_v2(db, name, 0, SQLITE_UTF8, this, run, nullptr, nullptr, nullptr),
+                 SQLITE_OK);
+    }
+};
+
+} // namespace
 
 // The module through its C entry points, as the host drives it, on a real suite database.
 class TestModule : public QObject {
@@ -38,6 +65,12 @@ class TestModule : public QObject {
     }
 
     static QString lastError() { return QString::fromLocal8Bit(LibMensagemErro()); }
+
+    // The suite database file the module's session has open.
+    static QString attachedSuiteFile() {
+        sqlite3* db = suitedb::sqlite::handleOf(session::Global_Library->DBXConnection().driver()->handle());
+        return QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "TULKO_PEC"))).canonicalFilePath();
+    }
 
     struct Opened {
         bool window = false;    // a modal window was shown
@@ -104,6 +137,7 @@ private slots:
         QVERIFY(search && multiSearch);
         QVERIFY(!search->isVisible() && !multiSearch->isVisible());
         QCOMPARE(session::GetEmpresa(), QVariant(3));
+        db_->exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (8)");
         SetEmpresa(8.0);
         QVERIFY(!LibMensagemErro());
         QCOMPARE(session::GetEmpresa(), QVariant(8));
@@ -121,9 +155,14 @@ private slots:
                                         << "ORA-01017";
         QTest::newRow("blank before \"=\": no database name")
             << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
-            << "";
+            << "server name is empty";
         QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1"
-                                           << "";
+                                           << "server name is empty";
+        QTest::newRow("empty server name") << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
+                                           << "server name is empty";
+        QTest::newRow("huge server name")
+            << "SERVER NAME=/" + QString(100000, u'd') + "%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
+            << "suite.db does not exist";
     }
     void connectionFailuresReachTheHost() {
         QFETCH(QString, text);
@@ -131,6 +170,7 @@ private slots:
         DBSyncXE(0, 0, text.arg(db_->path()).toLocal8Bit().constData());
         QVERIFY(LibMensagemErro());
         QVERIFY2(lastError().contains(message), qPrintable(lastError()));
+        QVERIFY2(lastError().size() < 400, qPrintable(lastError().left(400))); // a message, not an echo
         SetEmpresa(1);
         QVERIFY2(lastError().contains(QLatin1String("DBSyncXE")), qPrintable(lastError()));
     }
@@ -207,6 +247,93 @@ private slots:
         Ex_F_ClassificacaoCronologia(0, 1);
         QVERIFY2(refused.contains(QLatin1String("modal")), qPrintable(refused));
         QVERIFY(session::Global_Library && session::Global_Library->connected());
+    }
+
+    // One load of the module is one session: the same text again changes nothing, other parameters are
+    // refused and leave the session as it was.
+    void secondDBSyncXEKeepsTheSession() {
+        connectModule();
+        DBSyncXE(0, 0, connectionText(db_->credentials().password).constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+        SuiteDbFixture other;
+        const QByteArray otherDatabase =
+            QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")
+                .arg(other.path(), other.credentials().user, other.credentials().password)
+                .toLocal8Bit();
+        for (const QByteArray& text :
+             {otherDatabase, connectionText(db_->credentials().password, QStringLiteral("4"))}) {
+            DBSyncXE(0, 0, text.constData());
+            QVERIFY2(lastError().contains(QLatin1String("LibExit")) &&
+                         lastError().contains(QLatin1String("SetEmpresa")),
+                     qPrintable(lastError()));
+            QVERIFY(session::Global_Library->connected());
+            QCOMPARE(attachedSuiteFile(), QFileInfo(db_->path()).canonicalFilePath());
+            QCOMPARE(session::Global_Library->params().databaseName, db_->path());
+            QCOMPARE(session::GetEmpresa(), QVariant(3));
+        }
+    }
+
+    // A connection whose set-up failed is no session: the next DBSyncXE opens the database it names.
+    void failedSetUpGivesWayToOtherParameters() {
+        DBSyncXE(0, 0, connectionText(db_->credentials().password, QStringLiteral("1.5")).constData());
+        QVERIFY2(lastError().contains(QLatin1String("ORA-06502")), qPrintable(lastError()));
+        QVERIFY(session::Global_Library->isOpen() && !session::Global_Library->connected());
+        SuiteDbFixture other;
+        DBSyncXE(0, 0,
+                 QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=6\r\n")
+                     .arg(other.path(), other.credentials().user, other.credentials().password)
+                     .toLocal8Bit()
+                     .constData());
+        QVERIFY2(!LibMensagemErro(), LibMensagemErro());
+        QCOMPARE(attachedSuiteFile(), QFileInfo(other.path()).canonicalFilePath());
+        QCOMPARE(session::GetEmpresa(), QVariant(6));
+        LibExit(); // before `other` goes
+    }
+
+    // A company the database does not know is refused; the session keeps its company.
+    void unknownCompanyIsRefused() {
+        connectModule();
+        SetEmpresa(77.0);
+        QVERIFY2(lastError().contains(QLatin1String("77")), qPrintable(lastError()));
+        QCOMPARE(session::GetEmpresa(), QVariant(3));
+    }
+
+    // The window's start-up cannot read the server's date or the session's company: the host gets the
+    // database's error, no window stays (modal or not), and no box was shown.
+    void startUpFailureReachesTheHost_data() {
+        QTest::addColumn<QByteArray>("routine");
+        QTest::addColumn<int>("answered"); // calls answered before the failure
+        QTest::addColumn<bool>("modal");
+        for (const bool modal : {true, false}) {
+            const char* mode = modal ? "modal" : "modeless";
+            // The call itself reads the clock once before the window starts.
+            QTest::addRow("server date, %s", mode) << QByteArray("SYSDATE") << 1 << modal;
+            QTest::addRow("company, %s", mode) << QByteArray("TULKO_GET_EMPRESA") << 0 << modal;
+        }
+    }
+    void startUpFailureReachesTheHost() {
+        QFETCH(QByteArray, routine);
+        QFETCH(int, answered);
+        QFETCH(bool, modal);
+        connectModule();
+        FailingRoutine failing{answered};
+        failing.install(routine.constData());
+        platform::ScriptedDialogs dialogs;
+        QObject context;
+        bool modalLoopRan = false;
+        QTimer::singleShot(0, &context, [&] {
+            modalLoopRan = true;
+            if (F_ClassificacaoCronologia)
+                F_ClassificacaoCronologia->close();
+        });
+        Ex_F_ClassificacaoCronologia(0, modal ? 1 : 0);
+        QVERIFY2(lastError().contains(QLatin1String("ORA-03113")), qPrintable(lastError()));
+        QVERIFY(!F_ClassificacaoCronologia);
+        if (modal)
+            QVERIFY(!modalLoopRan);
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+        QVERIFY(dialogs.messages.isEmpty());
     }
 
     // Modeless: no clock comparison; each call gives a window of its own, kept until LibExit.

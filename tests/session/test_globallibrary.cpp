@@ -58,6 +58,7 @@ private slots:
     // An open, set-up connection is not opened again: the company set afterwards stays.
     void openConnectionIsNotReopened() {
         SuiteDbFixture db;
+        db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (12)");
         SessionFixture s(db, QStringLiteral("7"));
         s.connect();
         s.library().SetEmpresa(12);
@@ -142,6 +143,7 @@ private slots:
 
     void setEmpresa() {
         SuiteDbFixture db;
+        db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (25)");
         SessionFixture s(db);
         QVERIFY_THROWS_EXCEPTION(platform::Error, s.library().SetEmpresa(2)); // not connected
         s.connect();
@@ -150,6 +152,37 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(platform::Error,
                                  s.library().SetEmpresa(std::numeric_limits<double>::quiet_NaN()));
         QCOMPARE(session::GetEmpresa(), QVariant(25));
+    }
+
+    // A company is one the database knows, by the station's parameters or by purchase orders; another is
+    // refused, named, and the session keeps its company.
+    void setEmpresaNeedsAKnownCompany_data() {
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<bool>("known");
+        QTest::newRow("parameters") << "INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (9)" << true;
+        QTest::newRow("purchase order")
+            << "INSERT INTO ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (1, 9)" << true;
+        QTest::newRow("other companies only")
+            << "INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (90);"
+               "INSERT INTO ORDEM_COMPRA_GADO (ID_ORDEM_COMPRA_GADO, CODIGO_EMPRESA) VALUES (1, 19)"
+            << false;
+    }
+    void setEmpresaNeedsAKnownCompany() {
+        QFETCH(QString, rows);
+        QFETCH(bool, known);
+        SuiteDbFixture db;
+        db.exec(rows);
+        SessionFixture s(db, QStringLiteral("3"));
+        s.connect();
+        try {
+            s.library().SetEmpresa(9);
+            QVERIFY(known);
+            QCOMPARE(session::GetEmpresa(), QVariant(9));
+        } catch (const platform::Error& e) {
+            QVERIFY2(!known, qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QLatin1String("empresa 9 ")), qPrintable(e.message()));
+            QCOMPARE(session::GetEmpresa(), QVariant(3));
+        }
     }
 
     // The settings file is read at each connect: a missing file is a clear error then, and a set-up that

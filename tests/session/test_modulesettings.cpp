@@ -2,7 +2,10 @@
 #include "session/modulesettings.h"
 #include "support/sessionfixture.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using session::ModuleSettings;
 
@@ -27,6 +30,48 @@ private slots:
         const ModuleSettings settings = ModuleSettings::load();
         QCOMPARE(settings.driver, QStringLiteral("QOCI"));
         QCOMPARE(settings.rolePassword, QStringLiteral("ABC123XYZ"));
+    }
+
+    // The file as the README writes it, or as an editor may save it: comments after the values, blanks
+    // around them, any letter case in the names, CR LF line ends, a UTF-8 byte order mark.
+    void readsTheDocumentedLayout() {
+        ModuleSettingsFile file("\xEF\xBB\xBF; module settings\r\n[database]\r\n"
+                                "Driver=QODBC            ; QSQLITE, QOCI or QODBC\r\n"
+                                "# the role\r\nrolepassword = \"ABC123\" ; capitals and digits\r\n");
+        const ModuleSettings settings = ModuleSettings::load();
+        QCOMPARE(settings.driver, QStringLiteral("QODBC"));
+        QCOMPARE(settings.rolePassword, QStringLiteral("ABC123"));
+    }
+
+    // What is not a regular file is refused at once, without being opened for reading: a FIFO with no
+    // writer would otherwise keep the module waiting for good.
+    void refusesWhatIsNotARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("device") << "device";
+    }
+    void refusesWhatIsNotARegularFile() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        QString path = dir.filePath(QStringLiteral("cronologia.ini"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            path = QStringLiteral("/dev/null");
+        const QString message = errorOf([&] { ModuleSettings::load(path); });
+        QVERIFY2(message.contains(QStringLiteral("não é um arquivo comum")) && message.contains(path),
+                 qPrintable(message));
+        QCOMPARE(ModuleSettings::configuredDriver(path), QStringLiteral("QSQLITE"));
+    }
+
+    // A settings file is a few lines; a huge one is refused rather than read into memory.
+    void refusesAHugeFile() {
+        ModuleSettingsFile file("[Database]\nRolePassword=ABC\n" + QByteArray(100 * 1024, ';'));
+        const QString message = errorOf([] { ModuleSettings::load(); });
+        QVERIFY2(message.contains(QLatin1String("grande demais")), qPrintable(message));
     }
 
     void driverDefaultsToTheEmbeddedDatabase() {

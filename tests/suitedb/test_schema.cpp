@@ -1,14 +1,19 @@
 #include "platform/error.h"
 #include "session/statements_station.h"
+#include "suitedb/demo.h"
 #include "suitedb/password.h"
 #include "suitedb/schema.h"
 #include "suitedb/sqlite.h"
 #include "support/suitedbfixture.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -142,6 +147,36 @@ private slots:
         badUser.user = "x'; DROP TABLE RACA; --";
         QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(other, badUser));
         QVERIFY(!QFile::exists(other));
+    }
+
+    // The file holds password hashes: its owner alone reads it, and its journal files, whatever the umask.
+    void filesAreOwnerOnly_data() {
+        QTest::addColumn<bool>("demo");
+        QTest::newRow("create") << false;
+        QTest::newRow("demo") << true;
+    }
+    void filesAreOwnerOnly() {
+        QFETCH(bool, demo);
+        const mode_t umask = ::umask(022);
+        const auto restore = qScopeGuard([umask] { ::umask(umask); });
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("suite.db"));
+        if (demo) {
+            suitedb::DemoOptions options;
+            options.credentials = SuiteDbFixture::testCredentials();
+            options.headPerDay = 20;
+            options.historyRows = 5;
+            suitedb::generateDemo(path, options);
+        } else {
+            suitedb::create(path, SuiteDbFixture::testCredentials());
+        }
+        suitedb::sqlite::Connection db(path, SQLITE_OPEN_READWRITE);
+        db.exec("PRAGMA user_version = 2"); // a write, so that the -wal and -shm files are there
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            QVERIFY2(::stat(QFile::encodeName(path + suffix).constData(), &st) == 0, suffix);
+            QCOMPARE(st.st_mode & 0777, 0600u);
+        }
     }
 
     void keepsPasswordsOnlyAsSaltedHashes() {

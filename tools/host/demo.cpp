@@ -33,13 +33,16 @@ QString randomText(int length) {
     return text;
 }
 
+QString systemReason() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 // A new file that only its owner can read and write; an existing one (or a link) is refused.
 void writeOwnerOnly(const QString& path, const QByteArray& content) {
     const int fd = ::open(QFile::encodeName(path).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw HostError(
-            QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        throw HostError(QStringLiteral("cannot create %1: %2").arg(path, systemReason()));
     const bool written =
         ::write(fd, content.constData(), static_cast<size_t>(content.size())) == content.size();
     ::close(fd);
@@ -47,9 +50,29 @@ void writeOwnerOnly(const QString& path, const QByteArray& content) {
         throw HostError(QStringLiteral("cannot write %1").arg(path));
 }
 
+// The folder holds the database with its password hashes, the role password and the login: it is made for
+// its owner only, and one that exists is tightened to that. A link, a file or another user's folder is
+// refused rather than used.
+void ownFolder(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        throw HostError(QStringLiteral("cannot create the folder %1: %2").arg(path, systemReason()));
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw HostError(QStringLiteral("the demo folder %1 cannot be used (%2); it must be a folder, not a "
+                                       "link or a file")
+                            .arg(path, systemReason()));
+    struct stat st {};
+    const bool owned = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid();
+    const bool ownerOnly = owned && ((st.st_mode & (S_IRWXG | S_IRWXO)) == 0 || ::fchmod(fd, S_IRWXU) == 0);
+    ::close(fd);
+    if (!owned)
+        throw HostError(QStringLiteral("the demo folder %1 belongs to another user").arg(path));
+    if (!ownerOnly)
+        throw HostError(QStringLiteral("cannot make the demo folder %1 private to its owner").arg(path));
+}
+
 void makeDemo(const QDir& dir) {
-    if (!QFileInfo::exists(dir.path()) && ::mkdir(QFile::encodeName(dir.path()).constData(), S_IRWXU) != 0)
-        throw HostError(QStringLiteral("cannot create the folder %1").arg(dir.path()));
     const suitedb::Credentials credentials{QStringLiteral("OPERADOR"), randomText(24),
                                            randomText(kRolePasswordLength)};
     try {
@@ -73,6 +96,7 @@ void makeDemo(const QDir& dir) {
 
 void prepareDemo(const QString& folder, HostOptions& options) {
     const QDir dir(QDir(folder).absolutePath());
+    ownFolder(dir.path());
     const bool database = QFileInfo::exists(dir.filePath(kDatabaseFile));
     const bool settings = QFileInfo::exists(dir.filePath(kSettingsFile));
     const bool credentials = QFileInfo::exists(dir.filePath(kCredentialsFile));

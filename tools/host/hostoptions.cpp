@@ -9,7 +9,14 @@
 
 namespace {
 
-// Next to the host, or where the build tree puts the module.
+// Without an application object the parser does not know the program's name.
+QString helpText(const QCommandLineParser& parser, const QStringList& arguments) {
+    const QString program = arguments.isEmpty() ? QStringLiteral("cronologia-host") : arguments.first();
+    return parser.helpText().replace(QLatin1String("<executable_name>"), program);
+}
+
+} // namespace
+
 QString defaultModulePath() {
     const QString here = QCoreApplication::applicationDirPath();
     const QString besides = here + QStringLiteral("/") + QStringLiteral(CRONOLOGIA_MODULE_FILE);
@@ -19,8 +26,6 @@ QString defaultModulePath() {
                            QStringLiteral(CRONOLOGIA_MODULE_FILE));
 }
 
-} // namespace
-
 HostOptions parseHostOptions(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
@@ -28,8 +33,13 @@ HostOptions parseHostOptions(const QStringList& arguments) {
         "DBSyncXE, SetEmpresa, Ex_F_ClassificacaoCronologia, LibExit.\n"
         "The database password is read from the environment variable CRONOLOGIA_PASSWORD.\n"
         "The module reads its driver and role password from its settings file ($CRONOLOGIA_CONFIG, else\n"
-        "~/.config/plontari/cronologia.ini)."));
-    parser.addHelpOption();
+        "~/.config/plontari/cronologia.ini).\n"
+        "Qt's own options are taken from the environment only (for example QT_QPA_PLATFORM=offscreen)."));
+    // Not addHelpOption(): its --help-all lists Qt's own options, which the host does not take.
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Displays help on commandline options."));
+    parser.addOption(help);
+    const QCommandLineOption version = parser.addVersionOption();
     const QCommandLineOption database(
         QStringLiteral("database"),
         QStringLiteral("Suite database: file of the embedded database, or Oracle "
@@ -53,13 +63,19 @@ HostOptions parseHostOptions(const QStringList& arguments) {
     parser.addOptions({database, user, company, modeless, module, demo, closeAfter});
     if (!parser.parse(arguments))
         throw HostError(parser.errorText());
-    if (parser.isSet(QStringLiteral("help")))
-        parser.showHelp(0);
+    HostOptions options;
+    if (parser.isSet(help)) {
+        options.printOnly = helpText(parser, arguments);
+        return options;
+    }
+    if (parser.isSet(version)) {
+        options.printOnly = QStringLiteral("cronologia-host %1\n").arg(QStringLiteral(CRONOLOGIA_VERSION));
+        return options;
+    }
     if (!parser.positionalArguments().isEmpty())
         throw HostError(QStringLiteral("unexpected argument: %1").arg(parser.positionalArguments().first()));
 
-    HostOptions options;
-    options.modulePath = parser.isSet(module) ? parser.value(module) : defaultModulePath();
+    options.modulePath = parser.value(module);
     options.database = parser.value(database);
     options.user = parser.value(user);
     options.password = qEnvironmentVariable("CRONOLOGIA_PASSWORD");

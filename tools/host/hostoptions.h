@@ -14,10 +14,16 @@ struct HostOptions {
     bool modal = true;
     bool demo = false;
     int closeAfterMs = -1; // closes the station windows after this long (unattended runs); -1: never
+    QString printOnly;     // --help or --version: the text to print instead of running
 };
 
-// Reads the options; throws HostError for a bad command line. Prints the help and exits for --help.
+// Reads the options; throws HostError for a bad command line. Needs no application object, so that help,
+// version and errors come out where there is no display. The module path stays empty unless given: see
+// defaultModulePath.
 HostOptions parseHostOptions(const QStringList& arguments);
+
+// Next to the host, or where the build tree puts the module. Needs the application object.
+QString defaultModulePath();
 
 // The parameter text of DBSyncXE: CR LF lines NAME=value. Throws HostError for a value that holds a line
 // break (it would add lines of its own).

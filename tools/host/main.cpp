@@ -44,13 +44,34 @@ int run(QApplication& app, const HostOptions& options) {
     return 0;
 }
 
+QStringList argumentsOf(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // The command line is read before the window system starts: help, version and option errors need no
+    // display (Qt aborts when its platform has none).
+    HostOptions options;
+    try {
+        options = parseHostOptions(argumentsOf(argc, argv));
+    } catch (const HostError& e) {
+        printError(e.message());
+        return 1;
+    }
+    if (!options.printOnly.isEmpty()) {
+        std::fputs(options.printOnly.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cronologia-host"));
     try {
-        HostOptions options = parseHostOptions(QApplication::arguments());
+        if (options.modulePath.isEmpty())
+            options.modulePath = defaultModulePath();
         if (options.demo)
             prepareDemo(QStringLiteral("demo"), options);
         return run(app, options);
