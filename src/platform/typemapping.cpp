@@ -26,6 +26,8 @@ TargetType mapType(SourceType type, int precision, int scale) {
     return TargetType::Default;
 }
 
-SourceType numericSourceType(int scale) { return scale > 0 ? SourceType::FmtBCD : SourceType::BCD; }
+SourceType numericSourceType(int scale) {
+    return scale > 0 ? SourceType::FmtBCD : SourceType::BCD;
+}
 
 } // namespace platform

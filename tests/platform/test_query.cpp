@@ -51,7 +51,8 @@ private slots:
 
     void readsByNameWithTypes() {
         Query q(db);
-        q.setSql(QStringList{QStringLiteral("SELECT id, nome, valor, data"), QStringLiteral("FROM T WHERE id >= :ID")});
+        q.setSql(QStringList{QStringLiteral("SELECT id, nome, valor, data"),
+                             QStringLiteral("FROM T WHERE id >= :ID")});
         q.setParam(QStringLiteral("id"), ParamType::Decimal, 2);
         q.open();
         QCOMPARE(q.recordCount(), 2);
