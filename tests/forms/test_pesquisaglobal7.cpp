@@ -40,6 +40,7 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("ids");
         const QString upper = QStringLiteral("RadioMaiuscula");
+        // clang-format off
         QTest::newRow("contendo") << 2 << "Contendo" << upper << "silva" << QStringList{"1", "3"};
         QTest::newRow("iniciado") << 2 << "Iniciado" << upper << "s" << QStringList{"1", "2"};
         QTest::newRow("finalizado") << 2 << "Finalizado" << upper << "SILVA" << QStringList{"1", "3"};
@@ -49,15 +50,11 @@ private slots:
         QTest::newRow("> none") << 2 << ">" << upper << "souza" << QStringList{};
         QTest::newRow(">=") << 2 << ">=" << upper << "souza" << QStringList{"2"};
         QTest::newRow("<>") << 2 << "<>" << upper << "silva" << QStringList{"2", "3", "4", "5", "6"};
-        QTest::newRow("minúsculas") << 2 << "Contendo"
-                                    << "RadioMinuscula"
-                                    << "SILVA" << QStringList{"1", "3"};
-        QTest::newRow("idêntico, other case") << 2 << "Contendo"
-                                              << "RadioIdentico"
-                                              << "silva" << QStringList{};
-        QTest::newRow("idêntico") << 2 << "Contendo"
-                                  << "RadioIdentico"
-                                  << "Silva" << QStringList{"1", "3"};
+        QTest::newRow("minúsculas")
+            << 2 << "Contendo" << "RadioMinuscula" << "SILVA" << QStringList{"1", "3"};
+        QTest::newRow("idêntico, other case")
+            << 2 << "Contendo" << "RadioIdentico" << "silva" << QStringList{};
+        QTest::newRow("idêntico") << 2 << "Contendo" << "RadioIdentico" << "Silva" << QStringList{"1", "3"};
         QTest::newRow("quote literal") << 2 << "Contendo" << upper << "d'á" << QStringList{"4"};
         QTest::newRow("percent literal") << 2 << "Contendo" << upper << "%" << QStringList{"5"};
         QTest::newRow("underscore literal") << 2 << "Contendo" << upper << "_" << QStringList{"6"};
@@ -67,10 +64,10 @@ private slots:
             << 2 << "=" << upper << "x' OR '1'='1" << QStringList{};
         // Every letter changes case, accented ones included.
         QTest::newRow("accented, upper") << 3 << "Contendo" << upper << "são" << QStringList{"3"};
-        QTest::newRow("accented, lower") << 3 << "Contendo"
-                                         << "RadioMinuscula"
-                                         << "évora" << QStringList{"7"};
+        QTest::newRow("accented, lower")
+            << 3 << "Contendo" << "RadioMinuscula" << "évora" << QStringList{"7"};
         QTest::newRow("accented, name") << 2 << "Iniciado" << upper << "josé" << QStringList{"3"};
+        // clang-format on
     }
     void search() {
         QFETCH(int, field);

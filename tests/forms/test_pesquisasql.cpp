@@ -15,24 +15,14 @@ private slots:
         QTest::addColumn<QString>("operador");
         QTest::addColumn<QString>("valor");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("contendo") << "Contendo"
-                                  << "silva"
-                                  << "LIKE '%silva%' ";
-        QTest::newRow("iniciado") << "Iniciado"
-                                  << "silva"
-                                  << "LIKE 'silva%' ";
-        QTest::newRow("finalizado") << "Finalizado"
-                                    << "silva"
-                                    << "LIKE '%silva' ";
-        QTest::newRow("comparison") << "<="
-                                    << "10"
-                                    << "<= '10' ";
-        QTest::newRow("quote doubled, trimmed") << "="
-                                                << " \tD'Ávila\r\n"
-                                                << "= 'D''Ávila' ";
-        QTest::newRow("empty") << "Contendo"
-                               << ""
-                               << "LIKE '%%' ";
+        // clang-format off
+        QTest::newRow("contendo") << "Contendo" << "silva" << "LIKE '%silva%' ";
+        QTest::newRow("iniciado") << "Iniciado" << "silva" << "LIKE 'silva%' ";
+        QTest::newRow("finalizado") << "Finalizado" << "silva" << "LIKE '%silva' ";
+        QTest::newRow("comparison") << "<=" << "10" << "<= '10' ";
+        QTest::newRow("quote doubled, trimmed") << "=" << " \tD'Ávila\r\n" << "= 'D''Ávila' ";
+        QTest::newRow("empty") << "Contendo" << "" << "LIKE '%%' ";
+        // clang-format on
     }
     void predicado() {
         QFETCH(QString, operador);
@@ -48,6 +38,7 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("value");
         const int upper = static_cast<int>(LetterCase::Upper);
+        // clang-format off
         QTest::newRow("contendo") << "Contendo"
                                   << "silva" << upper
                                   << "WHERE Upper(\"NO\"\"ME\") LIKE :PESQUISA ESCAPE '\\' "
@@ -64,9 +55,9 @@ private slots:
             << "Contendo"
             << " 100%_a\\b' " << upper << "WHERE Upper(\"NO\"\"ME\") LIKE :PESQUISA ESCAPE '\\' "
             << "%100\\%\\_A\\\\B'%";
-        QTest::newRow("comparison") << "<>"
-                                    << "x' OR '1'='1" << upper << "WHERE Upper(\"NO\"\"ME\") <> :PESQUISA "
-                                    << "X' OR '1'='1";
+        QTest::newRow("comparison")
+            << "<>" << "x' OR '1'='1" << upper << "WHERE Upper(\"NO\"\"ME\") <> :PESQUISA " << "X' OR '1'='1";
+        // clang-format on
     }
     void searchConditionIsBound() {
         QFETCH(QString, operador);

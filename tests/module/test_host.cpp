@@ -94,14 +94,12 @@ private slots:
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("output");
         QTest::addColumn<QString>("errors");
-        QTest::newRow("help") << QStringList{"--help"} << 0 << "--modeless"
-                              << "";
-        QTest::newRow("version") << QStringList{"--version"} << 0 << "cronologia-host 1."
-                                 << "";
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << ""
-                                        << "bogus";
-        QTest::newRow("no user") << QStringList{"--database", "x"} << 1 << ""
-                                 << "--user";
+        // clang-format off
+        QTest::newRow("help") << QStringList{"--help"} << 0 << "--modeless" << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "cronologia-host 1." << "";
+        QTest::newRow("unknown option") << QStringList{"--bogus"} << 1 << "" << "bogus";
+        QTest::newRow("no user") << QStringList{"--database", "x"} << 1 << "" << "--user";
+        // clang-format on
     }
     void commandLineNeedsNoDisplay() {
         QFETCH(QStringList, arguments);

@@ -151,18 +151,18 @@ private slots:
     void connectionFailuresReachTheHost_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("wrong password") << "SERVER NAME=%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=nope"
-                                        << "ORA-01017";
+        // clang-format off
+        QTest::newRow("wrong password")
+            << "SERVER NAME=%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=nope" << "ORA-01017";
         QTest::newRow("blank before \"=\": no database name")
-            << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
-            << "server name is empty";
-        QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1"
-                                           << "server name is empty";
-        QTest::newRow("empty server name") << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
-                                           << "server name is empty";
+            << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty";
+        QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1" << "server name is empty";
+        QTest::newRow("empty server name")
+            << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty";
         QTest::newRow("huge server name")
             << "SERVER NAME=/" + QString(100000, u'd') + "%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
             << "suite.db does not exist";
+        // clang-format on
     }
     void connectionFailuresReachTheHost() {
         QFETCH(QString, text);

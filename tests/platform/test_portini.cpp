@@ -76,6 +76,7 @@ private slots:
         QTest::addColumn<ComPortSettings>("expected");
         const ComPortSettings defaults;
 
+        // clang-format off
         QTest::newRow("missing file") << false << QByteArray() << defaults;
         QTest::newRow("empty file") << true << QByteArray() << defaults;
         QTest::newRow("no ComPort section")
@@ -141,9 +142,10 @@ private slots:
                                          << with([](auto& s) { s.port = QString::fromUtf8("portaé"); });
         QTest::newRow("binary garbage")
             << true << QByteArray("\0\xff[ComPort\0]\n\x01=\x02\n\xfe\xfe", 16) << defaults;
-        QTest::newRow("UTF-8 byte-order mark") << true << byteOrderMark + "[ComPort]\r\nPort=COM4\r\n"
-                                               << with([](auto& s) { s.port = "COM4"; });
+        QTest::newRow("UTF-8 byte-order mark")
+            << true << byteOrderMark + "[ComPort]\r\nPort=COM4\r\n" << with([](auto& s) { s.port = "COM4"; });
         QTest::newRow("byte-order mark alone") << true << byteOrderMark << defaults;
+        // clang-format on
     }
     void reads() {
         QFETCH(bool, exists);
@@ -284,14 +286,13 @@ private slots:
     // A port name with a control character is refused when read with the very error that refuses to write it.
     void refusesToRead_data() {
         QTest::addColumn<QByteArray>("value");
-        QTest::newRow("start of heading") << QByteArray("COM\x01"
-                                                        "1");
+        // clang-format off
+        QTest::newRow("start of heading") << QByteArray("COM\x01" "1");
         QTest::newRow("tab inside") << QByteArray("CO\tM1");
         QTest::newRow("escape") << QByteArray("\x1b[2J/dev/pts/3");
-        QTest::newRow("Latin-1 next line") << QByteArray("COM\x85"
-                                                         "1");
-        QTest::newRow("UTF-8 next line") << QByteArray("COM\xc2\x85"
-                                                       "1");
+        QTest::newRow("Latin-1 next line") << QByteArray("COM\x85" "1");
+        QTest::newRow("UTF-8 next line") << QByteArray("COM\xc2\x85" "1");
+        // clang-format on
     }
     void refusesToRead() {
         QFETCH(QByteArray, value);

@@ -30,15 +30,17 @@ private slots:
         QTest::addColumn<QString>("sql");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("occurrences");
+        // clang-format off
         QTest::newRow("plain") << "a = :x and b = :Y" << "a = ? and b = ?" << QStringList{"X", "Y"};
-        QTest::newRow("twice, any case") << "decode(:id, 0, c, :ID)" << "decode(?, 0, c, ?)"
-                                         << QStringList{"ID", "ID"};
+        QTest::newRow("twice, any case")
+            << "decode(:id, 0, c, :ID)" << "decode(?, 0, c, ?)" << QStringList{"ID", "ID"};
         QTest::newRow("inside literal") << ":TIPO = 'E:X'" << "? = 'E:X'" << QStringList{"TIPO"};
         QTest::newRow("quoted literal") << "'it''s :no' || :yes" << "'it''s :no' || ?" << QStringList{"YES"};
         QTest::newRow("comment") << "/* :no */ -- :no\n:yes" << "/* :no */ -- :no\n?" << QStringList{"YES"};
         QTest::newRow("identifier") << "\":no\" = :yes" << "\":no\" = ?" << QStringList{"YES"};
         QTest::newRow("double colon") << "x::int" << "x::int" << QStringList{};
         QTest::newRow("hash in name") << ":a#b" << "?" << QStringList{"A#B"};
+        // clang-format on
     }
     void positionalParameters() {
         QFETCH(QString, sql);

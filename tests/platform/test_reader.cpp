@@ -301,36 +301,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("refusal"); // empty when the device takes the setting
-        QTest::newRow("7 data bits") << "DataBits"
-                                     << "7"
-                                     << "7 bits de dados";
-        QTest::newRow("5 data bits") << "DataBits"
-                                     << "5"
-                                     << "5 bits de dados";
-        QTest::newRow("even parity") << "Parity"
-                                     << "Even"
-                                     << "paridade Even";
-        QTest::newRow("mark parity") << "Parity"
-                                     << "Mark"
-                                     << "paridade Mark";
-        QTest::newRow("1.5 stop bits") << "StopBits"
-                                       << "1.5"
-                                       << "1.5 bits de parada";
-        QTest::newRow("2 stop bits") << "StopBits"
-                                     << "2"
-                                     << "";
-        QTest::newRow("110 baud") << "BaudRate"
-                                  << "110"
-                                  << "";
-        QTest::newRow("256000 baud") << "BaudRate"
-                                     << "256000"
-                                     << "";
-        QTest::newRow("hardware flow") << "FlowControl"
-                                       << "Hardware"
-                                       << "";
-        QTest::newRow("software flow") << "FlowControl"
-                                       << "Software"
-                                       << "";
+        // clang-format off
+        QTest::newRow("7 data bits") << "DataBits" << "7" << "7 bits de dados";
+        QTest::newRow("5 data bits") << "DataBits" << "5" << "5 bits de dados";
+        QTest::newRow("even parity") << "Parity" << "Even" << "paridade Even";
+        QTest::newRow("mark parity") << "Parity" << "Mark" << "paridade Mark";
+        QTest::newRow("1.5 stop bits") << "StopBits" << "1.5" << "1.5 bits de parada";
+        QTest::newRow("2 stop bits") << "StopBits" << "2" << "";
+        QTest::newRow("110 baud") << "BaudRate" << "110" << "";
+        QTest::newRow("256000 baud") << "BaudRate" << "256000" << "";
+        QTest::newRow("hardware flow") << "FlowControl" << "Hardware" << "";
+        QTest::newRow("software flow") << "FlowControl" << "Software" << "";
+        // clang-format on
     }
     void lineSettings() {
         QFETCH(QString, key);

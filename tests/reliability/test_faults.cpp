@@ -353,10 +353,11 @@ private slots:
         QTest::addColumn<QString>("como");
         QTest::addColumn<QString>("motivo");
         const QString movido = QStringLiteral("was moved, replaced or deleted while in use");
+        // clang-format off
         QTest::newRow("replaced by a restored copy") << "substituido" << movido;
         QTest::newRow("folder removed") << "pastaRemovida" << movido;
-        QTest::newRow("cut to nothing") << "truncado"
-                                        << "database disk image is malformed";
+        QTest::newRow("cut to nothing") << "truncado" << "database disk image is malformed";
+        // clang-format on
     }
     void databaseFileGone() {
         QFETCH(QString, como);

@@ -89,10 +89,10 @@ private slots:
     void loginFailuresReachTheCaller_data() {
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << ""
-                                        << "not-the-password";
-        QTest::newRow("missing file") << "missing.db"
-                                      << "";
+        // clang-format off
+        QTest::newRow("wrong password") << "" << "not-the-password";
+        QTest::newRow("missing file") << "missing.db" << "";
+        // clang-format on
     }
     void loginFailuresReachTheCaller() {
         QFETCH(QString, file);
@@ -113,22 +113,16 @@ private slots:
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("company");
-        QTest::newRow("absent") << "C"
-                                << "" << 0;
-        QTest::newRow("whole") << "C"
-                               << "3" << 3;
-        QTest::newRow("blanks around") << "C"
-                                       << " 4 " << 4;
-        QTest::newRow("1,0 under Portuguese settings") << "pt_BR"
-                                                       << "1,0" << 1;
-        QTest::newRow("1,0 under point-decimal settings") << "C"
-                                                          << "1,0" << 0;
-        QTest::newRow("1.0 under Portuguese settings") << "pt_BR"
-                                                       << "1.0" << 0;
-        QTest::newRow("not a number") << "C"
-                                      << "ABC" << 0;
-        QTest::newRow("not finite") << "C"
-                                    << "inf" << 0;
+        // clang-format off
+        QTest::newRow("absent") << "C" << "" << 0;
+        QTest::newRow("whole") << "C" << "3" << 3;
+        QTest::newRow("blanks around") << "C" << " 4 " << 4;
+        QTest::newRow("1,0 under Portuguese settings") << "pt_BR" << "1,0" << 1;
+        QTest::newRow("1,0 under point-decimal settings") << "C" << "1,0" << 0;
+        QTest::newRow("1.0 under Portuguese settings") << "pt_BR" << "1.0" << 0;
+        QTest::newRow("not a number") << "C" << "ABC" << 0;
+        QTest::newRow("not finite") << "C" << "inf" << 0;
+        // clang-format on
     }
     void companyFromDefaultCompany() {
         QFETCH(QString, locale);

@@ -96,6 +96,7 @@ private slots:
     void insertsByValueType_data() {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QString>("row"); // empty: refused
+        // clang-format off
         QTest::newRow("double") << QVariant(2.5) << "2.5||";
         QTest::newRow("whole double") << QVariant(3.0) << "3||";
         QTest::newRow("float") << QVariant(1.5f) << "1.5||";
@@ -103,8 +104,8 @@ private slots:
         QTest::newRow("short") << QVariant::fromValue<short>(-4) << "-4||";
         QTest::newRow("unsigned 8-bit") << QVariant::fromValue<uchar>(200) << "200||";
         QTest::newRow("date") << QVariant(QDate(2025, 6, 25)) << "|2025-06-25|";
-        QTest::newRow("date-time") << QVariant(QDateTime(QDate(2025, 6, 25), QTime(10, 11, 12)))
-                                   << "|2025-06-25 10:11:12|";
+        QTest::newRow("date-time")
+            << QVariant(QDateTime(QDate(2025, 6, 25), QTime(10, 11, 12))) << "|2025-06-25 10:11:12|";
         QTest::newRow("text of digits") << QVariant(QStringLiteral("0042")) << "||0042";
         QTest::newRow("accented text") << QVariant(QStringLiteral("Novilha ção")) << "||Novilha ção";
         QTest::newRow("byte string") << QVariant(QByteArray("NOVILHO")) << "||NOVILHO";
@@ -119,6 +120,7 @@ private slots:
         QTest::newRow("char") << QVariant::fromValue<char>('5') << "";
         QTest::newRow("list") << QVariant(QVariantList{1}) << "";
         QTest::newRow("time") << QVariant(QTime(10, 0)) << "";
+        // clang-format on
     }
     void insertsByValueType() {
         QFETCH(QVariant, value);

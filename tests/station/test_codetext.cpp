@@ -87,24 +87,14 @@ private slots:
         QTest::addColumn<QString>("trimmed");
         QTest::addColumn<QString>("controlsOnly");
 
-        QTest::newRow("plain") << "123"
-                               << "123"
-                               << "123";
-        QTest::newRow("line feed left by a CR LF reader") << "\n123"
-                                                          << "123"
-                                                          << "123";
-        QTest::newRow("blanks and controls at both ends") << " \t\x02 123 \r\n"
-                                                          << "123"
-                                                          << " \t\x02 123 ";
-        QTest::newRow("blanks kept inside") << "\n  12 25062025\r"
-                                            << "12 25062025"
-                                            << "  12 25062025";
-        QTest::newRow("blanks only") << "   "
-                                     << ""
-                                     << "   ";
-        QTest::newRow("empty") << ""
-                               << ""
-                               << "";
+        // clang-format off
+        QTest::newRow("plain") << "123" << "123" << "123";
+        QTest::newRow("line feed left by a CR LF reader") << "\n123" << "123" << "123";
+        QTest::newRow("blanks and controls at both ends") << " \t\x02 123 \r\n" << "123" << " \t\x02 123 ";
+        QTest::newRow("blanks kept inside") << "\n  12 25062025\r" << "12 25062025" << "  12 25062025";
+        QTest::newRow("blanks only") << "   " << "" << "   ";
+        QTest::newRow("empty") << "" << "" << "";
+        // clang-format on
     }
     void trimming() {
         QFETCH(QString, code);

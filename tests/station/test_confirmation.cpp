@@ -40,30 +40,20 @@ private slots:
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("passo");
         const QString cracha = QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!");
-        QTest::newRow("nothing read yet, badge") << "C"
-                                                 << "inicio" << cracha << 115;
-        QTest::newRow("nothing read yet, label") << "E"
-                                                 << "inicio"
-                                                 << "Informe a Etiqueta para poder CONFIRMAR!" << 115;
-        QTest::newRow("read edited") << "C"
-                                     << "editado" << cracha << 115;
-        QTest::newRow("not found after found") << "C"
-                                               << "naoEncontrado" << cracha << 115;
-        QTest::newRow("age empty") << "C"
-                                   << ""
-                                   << "Informe a IDADE para poder CONFIRMAR!" << 117;
-        QTest::newRow("age not registered") << "C"
-                                            << "9"
-                                            << "Idade não Cadastrada no Sistema!" << 117;
-        QTest::newRow("age not a number") << "C"
-                                          << "1-"
-                                          << "Idade não Cadastrada no Sistema!" << 117;
-        QTest::newRow("age and genre incompatible") << "C"
-                                                    << "4"
-                                                    << "Idade não compatível ao Gênero informado!" << 117;
-        QTest::newRow("no genre offered") << "C"
-                                          << "semGenero"
-                                          << "Idade não compatível ao Gênero informado!" << 117;
+        // clang-format off
+        QTest::newRow("nothing read yet, badge") << "C" << "inicio" << cracha << 115;
+        QTest::newRow("nothing read yet, label")
+            << "E" << "inicio" << "Informe a Etiqueta para poder CONFIRMAR!" << 115;
+        QTest::newRow("read edited") << "C" << "editado" << cracha << 115;
+        QTest::newRow("not found after found") << "C" << "naoEncontrado" << cracha << 115;
+        QTest::newRow("age empty") << "C" << "" << "Informe a IDADE para poder CONFIRMAR!" << 117;
+        QTest::newRow("age not registered") << "C" << "9" << "Idade não Cadastrada no Sistema!" << 117;
+        QTest::newRow("age not a number") << "C" << "1-" << "Idade não Cadastrada no Sistema!" << 117;
+        QTest::newRow("age and genre incompatible")
+            << "C" << "4" << "Idade não compatível ao Gênero informado!" << 117;
+        QTest::newRow("no genre offered")
+            << "C" << "semGenero" << "Idade não compatível ao Gênero informado!" << 117;
+        // clang-format on
     }
     void checks() {
         QFETCH(QString, metodo);
@@ -140,13 +130,12 @@ private slots:
         QTest::addColumn<QStringList>("historico");
         const QStringList anteriores{"CRO-UE/CAL/NE", "CRO-UE/CRO/NE", "CRO-UE//NE", "I#D.I.A./CAL/NE",
                                      "OUTRO/CRO/NE"};
+        // clang-format off
         // No DIA, class kept: only the record changes.
-        QTest::newRow("no DIA, same class") << "semDia"
-                                            << "1" << false << anteriores;
+        QTest::newRow("no DIA, same class") << "semDia" << "1" << false << anteriores;
         // DIA agrees: its rows go, none comes; the class changed, so this point's chronology rows go.
         QTest::newRow("DIA agrees, class changed")
-            << "dia2"
-            << "2" << false << QStringList{"CRO-UE/CAL/NE", "OUTRO/CRO/NE"};
+            << "dia2" << "2" << false << QStringList{"CRO-UE/CAL/NE", "OUTRO/CRO/NE"};
         // DIA disagrees: its rows are replaced by one of this point; the class did not change.
         QTest::newRow("DIA disagrees, same class")
             << "dia2"
@@ -155,17 +144,16 @@ private slots:
         // Class 4 is outside the window 0-24: this point's chronology rows go with the class change, then
         // every row of the motive makes way for one new row of this point.
         QTest::newRow("outside the window")
-            << "semDia"
-            << "4" << true << QStringList{"CRO-UE/CRO/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+            << "semDia" << "4" << true << QStringList{"CRO-UE/CRO/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
         // A destination that does not ask to validate its chronology motive records nothing.
         QTest::newRow("outside the window, not validated")
-            << "naoValida"
-            << "4" << true << QStringList{"CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+            << "naoValida" << "4" << true << QStringList{"CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
         // The motive chain: destination 1 moves the animal to 3, which refuses class 4 too: its motive.
         QTest::newRow("motive chain")
             << "cadeia"
             << "4" << true
             << QStringList{"CRO-EX/CRO/NE", "CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+        // clang-format on
     }
     void history() {
         QFETCH(QString, caso);

@@ -98,10 +98,11 @@ private slots:
         QTest::addColumn<bool>("fora");
 
         const Nullable cro("CRO"), um(1), mot("JAN"), null;
-        QTest::newRow("24 inside") << cro << um << mot << Nullable(0) << Nullable(24) << Nullable(24) << true
-                                   << false;
-        QTest::newRow("25 outside") << cro << um << mot << Nullable(0) << Nullable(24) << Nullable(25) << true
-                                    << true;
+        // clang-format off
+        QTest::newRow("24 inside")
+            << cro << um << mot << Nullable(0) << Nullable(24) << Nullable(24) << true << false;
+        QTest::newRow("25 outside")
+            << cro << um << mot << Nullable(0) << Nullable(24) << Nullable(25) << true << true;
         QTest::newRow("below minimum")
             << cro << um << mot << Nullable(12) << Nullable(24) << Nullable(11) << true << true;
         QTest::newRow("empty maximum")
@@ -116,8 +117,9 @@ private slots:
             << null << um << mot << Nullable(0) << Nullable(24) << Nullable(25) << false << true;
         QTest::newRow("not demanded")
             << cro << Nullable(0) << mot << Nullable(0) << Nullable(24) << Nullable(25) << false << true;
-        QTest::newRow("no motive") << cro << um << null << Nullable(0) << Nullable(24) << Nullable(25)
-                                   << false << true;
+        QTest::newRow("no motive")
+            << cro << um << null << Nullable(0) << Nullable(24) << Nullable(25) << false << true;
+        // clang-format on
     }
 
     void janela() {
@@ -147,22 +149,16 @@ private slots:
         QTest::addColumn<QString>("resultado");
         QTest::addColumn<int>("passos");
 
-        QTest::newRow("next destination accepts") << ""
-                                                  << "A" << 1;
-        QTest::newRow("A then B, then accepted") << "A1:B2"
-                                                 << "B" << 2;
-        QTest::newRow("next answers the same motive") << "A1:A2"
-                                                      << "A" << 1;
-        QTest::newRow("next names no motive") << "A1:-2"
-                                              << "A" << 1;
-        QTest::newRow("A B C back to A") << "A1:B2 B2:C3 C3:A1"
-                                         << "C" << 3;
-        QTest::newRow("A B back to A") << "A1:B2 B2:A1"
-                                       << "B" << 2;
-        QTest::newRow("B and C cycle after A") << "A1:B2 B2:C3 C3:B2"
-                                               << "C" << 3;
-        QTest::newRow("same motive at another destination") << "A1:B2 B2:A3 A3:B2"
-                                                            << "A" << 3;
+        // clang-format off
+        QTest::newRow("next destination accepts") << "" << "A" << 1;
+        QTest::newRow("A then B, then accepted") << "A1:B2" << "B" << 2;
+        QTest::newRow("next answers the same motive") << "A1:A2" << "A" << 1;
+        QTest::newRow("next names no motive") << "A1:-2" << "A" << 1;
+        QTest::newRow("A B C back to A") << "A1:B2 B2:C3 C3:A1" << "C" << 3;
+        QTest::newRow("A B back to A") << "A1:B2 B2:A1" << "B" << 2;
+        QTest::newRow("B and C cycle after A") << "A1:B2 B2:C3 C3:B2" << "C" << 3;
+        QTest::newRow("same motive at another destination") << "A1:B2 B2:A3 A3:B2" << "A" << 3;
+        // clang-format on
     }
 
     void cadeia() {

@@ -33,14 +33,14 @@ private slots:
         QTest::addColumn<int>("registro"); // 0: nothing looked up
         const QString lido = QStringLiteral("Por Favor informe a Idade!");
         const QString ilegivel = QStringLiteral("Etiqueta não encontrada!");
+        // clang-format off
         QTest::newRow("sequence 7, the screen's date") << "000725062025" << lido << 100;
         QTest::newRow("sequence 8, another date") << "000801012024" << lido << 101;
         QTest::newRow("blanks before the sequence") << "   725062025" << lido << 100;
         QTest::newRow("blanks after the sequence") << "7   25062025" << lido << 100;
         QTest::newRow("line feed of a CR LF reader") << "\n000725062025" << lido << 100;
         QTest::newRow("ten characters, year 20") << "0007250620" << lido << 100;
-        QTest::newRow("no such sequence") << "009925062025"
-                                          << "Etiqueta Não Encontrada!" << 0;
+        QTest::newRow("no such sequence") << "009925062025" << "Etiqueta Não Encontrada!" << 0;
         QTest::newRow("four letters") << "ABCD25062025" << ilegivel << 0;
         QTest::newRow("day 32") << "000732062025" << ilegivel << 0;
         QTest::newRow("month 13") << "000725132025" << ilegivel << 0;
@@ -50,6 +50,7 @@ private slots:
         // sequence 7 of 10/10/1202, while the label names sequence 71.
         QTest::newRow("stray blank shifting into another carcass") << " 007101012024" << ilegivel << 0;
         QTest::newRow("stray blank, the shifted reading no date") << " 000801012024" << lido << 101;
+        // clang-format on
     }
     void labels() {
         QFETCH(QString, pacote);

@@ -117,10 +117,12 @@ private slots:
         QTest::addColumn<QByteArray>("codigo");
         QTest::addColumn<QByteArray>("seguinte");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("badge") << "C" << QByteArray("123") << QByteArray("124")
-                               << "Leitura inválida do Crachá!";
+        // clang-format off
+        QTest::newRow("badge")
+            << "C" << QByteArray("123") << QByteArray("124") << "Leitura inválida do Crachá!";
         QTest::newRow("label") << "E" << QByteArray("000725062025") << QByteArray("000825062025")
                                << "Leitura inválida da Etiqueta!";
+        // clang-format on
     }
     void tooLongARead() {
         QFETCH(QString, metodo);

@@ -39,6 +39,7 @@ private slots:
         const QVariantMap tolerancia{{"MODO_DESCLASSIFICACAO_RASTREAB", 2},
                                      {"UTILIZA_TOLERANCIA_DESCL_IDADE", 1},
                                      {"TOLERANCIA_MES", 2}};
+        // clang-format off
         QTest::newRow("11 months passes") << tolerancia << QVariant(11) << 2 << true << false;
         QTest::newRow("26 months passes") << tolerancia << QVariant(26) << 2 << true << false;
         QTest::newRow("10.9 months out") << tolerancia << QVariant(10.9) << 2 << true << true;
@@ -49,8 +50,9 @@ private slots:
                                   {"UTILIZA_TOLERANCIA_DESCL_IDADE", 0}};
         QTest::newRow("same class") << classes << QVariant(40) << 2 << true << false;
         QTest::newRow("other class") << classes << QVariant(20) << 3 << true << true;
-        QTest::newRow("rule off") << QVariantMap{{"MODO_DESCLASSIFICACAO_RASTREAB", 1}} << QVariant(40) << 3
-                                  << true << false;
+        QTest::newRow("rule off")
+            << QVariantMap{{"MODO_DESCLASSIFICACAO_RASTREAB", 1}} << QVariant(40) << 3 << true << false;
+        // clang-format on
     }
 
     void idadeDIA() {
@@ -131,17 +133,14 @@ private slots:
         QTest::addColumn<bool>("idade");
         QTest::addColumn<bool>("cronologia");
 
-        QTest::newRow("both motives") << "JAN"
-                                      << "I#D.I.A.=1 JAN=1" << true << true;
-        QTest::newRow("age only") << "JAN"
-                                  << "I#D.I.A.=1 JAN=0" << true << false;
-        QTest::newRow("no rows") << "JAN"
-                                 << "" << false << false;
+        // clang-format off
+        QTest::newRow("both motives") << "JAN" << "I#D.I.A.=1 JAN=1" << true << true;
+        QTest::newRow("age only") << "JAN" << "I#D.I.A.=1 JAN=0" << true << false;
+        QTest::newRow("no rows") << "JAN" << "" << false << false;
         // Without a chronology motive the second question is about the age motive.
-        QTest::newRow("no chronology motive") << ""
-                                              << "I#D.I.A.=1" << true << true;
-        QTest::newRow("inactive motive") << "JAN"
-                                         << "I#D.I.A.=1 JAN=1 -JAN" << true << false;
+        QTest::newRow("no chronology motive") << "" << "I#D.I.A.=1" << true << true;
+        QTest::newRow("inactive motive") << "JAN" << "I#D.I.A.=1 JAN=1 -JAN" << true << false;
+        // clang-format on
     }
 
     void motivosDoDestino() {
@@ -188,18 +187,14 @@ private slots:
         QTest::addColumn<QVariant>("faixaFinal");
         QTest::addColumn<QString>("resultado");
 
-        QTest::newRow("next destination accepts") << "2:B:36"
-                                                  << "1:A:2" << QVariant(30) << "A";
-        QTest::newRow("no next destination") << ""
-                                             << "" << QVariant(30) << "A";
-        QTest::newRow("B refuses, then accepted") << "2:B:24 3:C:36"
-                                                  << "1:A:2 2:B:3" << QVariant(30) << "B";
-        QTest::newRow("next answers A again") << "2:A:24"
-                                              << "1:A:2" << QVariant(30) << "A";
-        QTest::newRow("A B C back to A") << "2:B:24 3:C:24"
-                                         << "1:A:2 2:B:3 3:C:1" << QVariant(30) << "C";
-        QTest::newRow("class without last month") << "2:B:24"
-                                                  << "1:A:2" << QVariant() << "A";
+        // clang-format off
+        QTest::newRow("next destination accepts") << "2:B:36" << "1:A:2" << QVariant(30) << "A";
+        QTest::newRow("no next destination") << "" << "" << QVariant(30) << "A";
+        QTest::newRow("B refuses, then accepted") << "2:B:24 3:C:36" << "1:A:2 2:B:3" << QVariant(30) << "B";
+        QTest::newRow("next answers A again") << "2:A:24" << "1:A:2" << QVariant(30) << "A";
+        QTest::newRow("A B C back to A") << "2:B:24 3:C:24" << "1:A:2 2:B:3 3:C:1" << QVariant(30) << "C";
+        QTest::newRow("class without last month") << "2:B:24" << "1:A:2" << QVariant() << "A";
+        // clang-format on
     }
 
     void cadeia() {

@@ -77,9 +77,10 @@ private slots:
         QTest::addColumn<bool>("badge");
         QTest::addColumn<Nullable>("tolerancia");
 
+        // clang-format off
         QTest::newRow("badge") << QVariantMap{} << true << Nullable(0);
-        QTest::newRow("label") << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", "E"}} << false
-                               << Nullable(0);
+        QTest::newRow("label")
+            << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", "E"}} << false << Nullable(0);
         QTest::newRow("lower-case c")
             << QVariantMap{{"METODO_IDENTIFICA_ANIMAL_ABATE", "c"}} << false << Nullable(0);
         QTest::newRow("empty method")
@@ -87,6 +88,7 @@ private slots:
         QTest::newRow("empty tolerance reads 0")
             << QVariantMap{{"TOLERANCIA_MES", QVariant()}} << true << Nullable(0);
         QTest::newRow("tolerance 2") << QVariantMap{{"TOLERANCIA_MES", 2}} << true << Nullable(2);
+        // clang-format on
     }
 
     // The parameters come from the company's row; the identification texts follow the method.

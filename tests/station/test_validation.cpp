@@ -87,14 +87,13 @@ private slots:
         QTest::addColumn<QString>("sexo");
         QTest::addColumn<QString>("idade");
         QTest::addColumn<QStringList>("generos");
-        QTest::newRow("males of class 2") << 1 << "M"
-                                          << "2" << QStringList{"Boi jovem", "Misto"};
-        QTest::newRow("males of class 4") << 1 << "M"
-                                          << "4" << QStringList{"Boi adulto", "Misto"};
-        QTest::newRow("both sexes of class 2") << 1 << ""
-                                               << "2" << QStringList{"Boi jovem", "Misto", "Novilha"};
-        QTest::newRow("negotiated only") << 0 << "M"
-                                         << "2" << QStringList{"Misto"};
+        // clang-format off
+        QTest::newRow("males of class 2") << 1 << "M" << "2" << QStringList{"Boi jovem", "Misto"};
+        QTest::newRow("males of class 4") << 1 << "M" << "4" << QStringList{"Boi adulto", "Misto"};
+        QTest::newRow("both sexes of class 2")
+            << 1 << "" << "2" << QStringList{"Boi jovem", "Misto", "Novilha"};
+        QTest::newRow("negotiated only") << 0 << "M" << "2" << QStringList{"Misto"};
+        // clang-format on
     }
     void genreList() {
         QFETCH(int, naoNegociado);

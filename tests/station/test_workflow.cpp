@@ -34,10 +34,10 @@ private slots:
     void f4Step_data() {
         QTest::addColumn<QString>("metodo");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("badge") << "C"
-                               << "Aguardando Leitura do CRACHÁ!";
-        QTest::newRow("label") << "E"
-                               << "Aguardando Leitura da Etiqueta!";
+        // clang-format off
+        QTest::newRow("badge") << "C" << "Aguardando Leitura do CRACHÁ!";
+        QTest::newRow("label") << "E" << "Aguardando Leitura da Etiqueta!";
+        // clang-format on
     }
     void f4Step() {
         QFETCH(QString, metodo);
@@ -159,14 +159,12 @@ private slots:
     void f9Guards_data() {
         QTest::addColumn<QString>("idade");
         QTest::addColumn<QString>("mensagem");
-        QTest::newRow("empty") << ""
-                               << "É necessário informar a Idade antes !";
-        QTest::newRow("blanks") << "  "
-                                << "É necessário informar a Idade antes !";
-        QTest::newRow("not registered") << "9"
-                                        << "IDADE informada não cadastrada!!";
-        QTest::newRow("not a number") << "1-"
-                                      << "IDADE informada não cadastrada!!";
+        // clang-format off
+        QTest::newRow("empty") << "" << "É necessário informar a Idade antes !";
+        QTest::newRow("blanks") << "  " << "É necessário informar a Idade antes !";
+        QTest::newRow("not registered") << "9" << "IDADE informada não cadastrada!!";
+        QTest::newRow("not a number") << "1-" << "IDADE informada não cadastrada!!";
+        // clang-format on
     }
     void f9Guards() {
         QFETCH(QString, idade);

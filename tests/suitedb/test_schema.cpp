@@ -45,6 +45,7 @@ private slots:
     void holdsTheColumnsTheStatementsUse_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
+        // clang-format off
         QTest::newRow("PARAMETROS") << "PARAMETROS"
                                     << QStringList{"CODIGO_EMPRESA",
                                                    "METODO_IDENTIFICA_ANIMAL_ABATE",
@@ -85,9 +86,8 @@ private slots:
             << "ITEM_RECEBIMENTO_GADO" << QStringList{"ID_ITEM_RECEBIMENTO_GADO", "ID_RECEBIMENTO_GADO"};
         QTest::newRow("LOTE_ABATE_CURRAL")
             << "LOTE_ABATE_CURRAL" << QStringList{"ID_ITEM_RECEBIMENTO_GADO", "ID_LOTE_ABATE", "QUANTIDADE"};
-        QTest::newRow("IDADE") << "IDADE"
-                               << QStringList{"ID_IDADE", "CODIGO_IDADE", "DESCRICAO", "MESES_INICIO",
-                                              "MESES_FIM"};
+        QTest::newRow("IDADE")
+            << "IDADE" << QStringList{"ID_IDADE", "CODIGO_IDADE", "DESCRICAO", "MESES_INICIO", "MESES_FIM"};
         QTest::newRow("DIA") << "DIA" << QStringList{"ID_DIA", "DATA_NASCIMENTO", "IDADE_MESES", "ID_IDADE"};
         QTest::newRow("RACA") << "RACA" << QStringList{"ID_RACA", "CODIGO_RACA", "DESCRICAO"};
         QTest::newRow("ESPECIE_GADO")
@@ -115,6 +115,7 @@ private slots:
         QTest::newRow("V_SIGLA_IDENT_RASTREABILIDADE")
             << "V_SIGLA_IDENT_RASTREABILIDADE"
             << QStringList{"SIGLA", "IDENTIFICACAO_SIGLA", "ID_DESTINO_PROCEDENCIA"};
+        // clang-format on
     }
     void holdsTheColumnsTheStatementsUse() {
         QFETCH(QString, table);

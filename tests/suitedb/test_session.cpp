@@ -47,17 +47,17 @@ private slots:
         QTest::addColumn<QString>("message");
         const QString user = SuiteDbFixture::testCredentials().user;
         const QString password = SuiteDbFixture::testCredentials().password;
+        // clang-format off
         QTest::newRow("missing file") << "" << user << password << "does not exist";
         QTest::newRow("not a database") << "text" << user << password << "is not a database";
         QTest::newRow("no suite tables") << "sqlite" << user << password << "it lacks table PARAMETROS";
         QTest::newRow("a folder") << "folder" << user << password << "is not a database";
-        QTest::newRow("wrong password") << "suite" << user << "senha-errada"
-                                        << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("wrong password")
+            << "suite" << user << "senha-errada" << "ORA-01017: invalid username/password; logon denied";
         QTest::newRow("unknown user")
-            << "suite"
-            << "NINGUEM" << password << "ORA-01017: invalid username/password; logon denied";
-        QTest::newRow("empty password") << "suite" << user << ""
-                                        << "ORA-01017";
+            << "suite" << "NINGUEM" << password << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("empty password") << "suite" << user << "" << "ORA-01017";
+        // clang-format on
     }
     void refusesWhatIsNotASuiteDatabase() {
         QFETCH(QString, file);
