@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, then configures and builds one preset: "default" (build/) or "asan" (build-asan/).
+# Installs what is missing, then configures and builds one preset of CMakePresets.json: "default" (build/),
+# "asan", "bench" or "fuzz" (build-<preset>/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
 scripts/setup.sh
-dir=build
-[ "$preset" = default ] || dir="build-$preset"
 cmake --preset "$preset" >/dev/null
-cmake --build "$dir"
+cmake --build --preset "$preset"

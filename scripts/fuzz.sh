@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang in build-fuzz/ and runs each for the given seconds (default 300) on a copy
-# of its seed corpus in fuzz/corpus/. Prints executions, seconds and crashes per target; fails on any crash,
+# Builds the fuzz targets (preset "fuzz": clang, build-fuzz/) and runs each for the given seconds (default
+# 300) on a copy of its seed corpus in fuzz/corpus/. Prints executions, seconds and crashes per target; fails on any crash,
 # leak, timeout or memory overrun (the input that caused it is kept in build-fuzz/artifacts/<target>/).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-300}
 scripts/setup.sh
-cmake -S fuzz -B build-fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCRONOLOGIA_WERROR=ON >/dev/null
-cmake --build build-fuzz -j2 >/dev/null
+cmake --workflow --preset fuzz >/dev/null
 
 # Leaks count as faults here, whatever the calling test run says about them.
 export ASAN_OPTIONS=detect_leaks=1
@@ -26,7 +25,7 @@ for t in "${targets[@]}"; do
   log=build-fuzz/run/$t.log
   start=$(date +%s)
   status=0
-  build-fuzz/"$t"_fuzzer "${options[@]}" "$work" >"$log" 2>&1 || status=$?
+  build-fuzz/fuzz/"$t"_fuzzer "${options[@]}" "$work" >"$log" 2>&1 || status=$?
   elapsed=$(($(date +%s) - start))
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   crashes=$(find "$artifacts" -type f | wc -l)
