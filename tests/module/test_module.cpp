@@ -229,8 +229,9 @@ private slots:
         }
         QVERIFY(opened.conclusive);
         QCOMPARE(opened.window, opens);
-        QCOMPARE(opened.warnings,
-                 opens ? QStringList() : QStringList{QString::fromUtf8(hostmodule::kClockWarning)});
+        const QString clockWarning =
+            QStringLiteral("Data/hora do servidor é muito diferente do computador local.");
+        QCOMPARE(opened.warnings, opens ? QStringList() : QStringList{clockWarning});
         QVERIFY(!F_ClassificacaoCronologia); // released in both cases
     }
 

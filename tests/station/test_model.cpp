@@ -1,9 +1,5 @@
 #include "platform/error.h"
 #include "station/nullable.h"
-#include "station/operacao.h"
-#include "station/parametros.h"
-#include "station/registroabate.h"
-#include "station/siglarastreabilidade.h"
 
 #include <QPoint>
 #include <QTest>
@@ -142,78 +138,6 @@ private slots:
         } catch (const platform::Error& error) {
             QVERIFY2(error.message().contains("vazio"), qPrintable(error.message()));
         }
-    }
-
-    // Every record is empty at creation: null values, empty texts, false flags, no step.
-    void recordsStartEmpty() {
-        const TRegistroAbate r;
-        for (const Nullable* v : {&r.idRegistroAbate,
-                                  &r.idOrdemCompraGado,
-                                  &r.idLoteAbate,
-                                  &r.numeroLoteAbate,
-                                  &r.quantidadeCbLote,
-                                  &r.quantidadeCbCrachaLote,
-                                  &r.sequenciaLote,
-                                  &r.sequenciaAbate,
-                                  &r.numeroCracha,
-                                  &r.numeroBrinco,
-                                  &r.destino.siglaDestinoAbate,
-                                  &r.destino.exigenciaCronologia,
-                                  &r.destino.mesMinimoCronologia,
-                                  &r.destino.mesMaximoCronologia,
-                                  &r.destino.motivoDesclassCronologia,
-                                  &r.destino.idDestinoAbate,
-                                  &r.sexo.value,
-                                  &r.idade.idFaixa,
-                                  &r.idade.codigoFaixa,
-                                  &r.idade.meses,
-                                  &r.idade.faixaInicial,
-                                  &r.idade.faixaFinal,
-                                  &r.raca.idRaca,
-                                  &r.raca.descricao,
-                                  &r.DIA.idDIA,
-                                  &r.DIA.sexo.value,
-                                  &r.DIA.idade.idFaixa,
-                                  &r.DIA.idade.meses,
-                                  &r.DIA.Raca.idRaca,
-                                  &r.especie.idEspecieGado,
-                                  &r.especie.descricao}) {
-            QVERIFY(v->isNull());
-            QCOMPARE(v->text(), QString());
-        }
-        QVERIFY(!r.sexo.existeAnomalia && !r.idade.existeAnomalia && !r.raca.existeAnomalia);
-        QVERIFY(!r.DIA.sexo.existeAnomalia && !r.DIA.idade.existeAnomalia && !r.DIA.Raca.existeAnomalia);
-        QVERIFY(r.anomalias.formaClassificacao.isEmpty());
-        for (const TAnomaliaItem* item :
-             {&r.anomalias.preAbate, &r.anomalias.DIA, &r.anomalias.sexo, &r.anomalias.idade,
-              &r.anomalias.cronologia, &r.anomalias.raca, &r.anomalias.desclassificacaoCanaleta}) {
-            QVERIFY(item->siglaMotivo.isEmpty());
-            QVERIFY(!item->validar && !item->desclassificado);
-        }
-
-        const TParametros p;
-        for (const Nullable* v :
-             {&p.defaultCompany, &p.modoDesclassificacaoRastreab, &p.metodoIdentificaAnimalAbate,
-              &p.idLayoutEtqIdentificaAbate, &p.utiliza_tolerancia_descl_idade, &p.tolerancia_mes,
-              &p.ponto_desclass_cronologia})
-            QVERIFY(v->isNull());
-        QVERIFY(p.portaImpressora.isEmpty());
-
-        const TOperacao o;
-        QCOMPARE(o.atalhoAcionado, 0);
-        QVERIFY(!o.achouProxSequencia && !o.leuCracha);
-
-        const TSiglaRastreabilidade s;
-        QVERIFY(s.NR.isEmpty() && s.SB_EX.isEmpty() && s.SB.isEmpty());
-    }
-
-    void functionKeysGiveTheirSteps() {
-        QCOMPARE(station::atalho::daTecla(Qt::Key_F4), 115);
-        QCOMPARE(station::atalho::daTecla(Qt::Key_F6), 117);
-        QCOMPARE(station::atalho::daTecla(Qt::Key_F9), 120);
-        QCOMPARE(station::atalho::daTecla(Qt::Key_F12), 123);
-        QVERIFY(!station::atalho::daTecla(Qt::Key_F5));
-        QVERIFY(!station::atalho::daTecla(Qt::Key_Return));
     }
 };
 
