@@ -3,6 +3,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "support/showactive.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -15,11 +16,6 @@ class TestFormKeys : public QObject {
     Q_OBJECT
 
 private:
-    static bool showActive(QWidget& window) {
-        window.show();
-        return QTest::qWaitForWindowActive(&window);
-    }
-
 private slots:
     void keyStrokeOrder_data();
     void keyStrokeOrder();

@@ -1,5 +1,6 @@
 // The frame of the base windows, the exit button, the context menu and closing.
 #include "forms/singleform.h"
+#include "support/showactive.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -55,11 +56,6 @@ QStringList visibleCaptions(const QMenu& menu) {
         if (action->isVisible())
             captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
     return captions;
-}
-
-bool showActive(QWidget& window) {
-    window.show();
-    return QTest::qWaitForWindowActive(&window);
 }
 
 } // namespace

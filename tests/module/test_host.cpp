@@ -1,3 +1,4 @@
+#include "support/filemode.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
@@ -45,11 +46,6 @@ class TestHost : public QObject {
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
                 QString::fromLocal8Bit(host.readAllStandardError()),
                 QString::fromLocal8Bit(host.readAllStandardOutput())};
-    }
-
-    static uint modeOf(const QString& path) {
-        struct stat st {};
-        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
     }
 
 private slots:
@@ -148,9 +144,9 @@ private slots:
             QVERIFY(!QFile::exists(work.filePath(QStringLiteral("elsewhere/cronologia.db"))));
             return;
         }
-        QCOMPARE(modeOf(demo), 0700u);
+        QCOMPARE(modeOf(demo) & 0777, mode_t(0700));
         for (const char* file : {"cronologia.db", "cronologia.ini", "credentials"})
-            QCOMPARE(modeOf(demo + QLatin1Char('/') + QLatin1String(file)), 0600u);
+            QCOMPARE(modeOf(demo + QLatin1Char('/') + QLatin1String(file)) & 0777, mode_t(0600));
     }
 
     void hostRefusesABadCommandLine() {

@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/portini.h"
+#include "support/filemode.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,11 +38,6 @@ void put(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly));
     QCOMPARE(f.write(bytes), bytes.size());
-}
-
-mode_t modeOf(const QString& path) {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 const QByteArray byteOrderMark = "\xEF\xBB\xBF";

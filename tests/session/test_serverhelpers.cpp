@@ -3,6 +3,7 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
+#include "support/filemode.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
@@ -37,11 +38,6 @@ class TestServerHelpers : public QObject {
                                 q.asString(QStringLiteral("CARACTER"))}
                         .join(u'|');
         return rows;
-    }
-
-    static mode_t modeOf(const QString& path) {
-        struct stat st {};
-        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
     // Runs work with the variables set, then puts them back as they were.

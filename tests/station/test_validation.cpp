@@ -8,6 +8,7 @@
 #include <QTest>
 
 using roadplant::digita;
+using roadplant::lido;
 using roadplant::tecla;
 using station::Nullable;
 
@@ -32,15 +33,6 @@ class TestValidation : public QObject {
         for (int i = 0; i < w->DBLkGenero->count(); ++i)
             nomes << w->DBLkGenero->itemText(i);
         return nomes;
-    }
-
-    static TF_ClassificacaoCronologia* lido(StationFixture& fx, const QVariantMap& parametros = {}) {
-        roadplant::build(fx, parametros);
-        TF_ClassificacaoCronologia* w = fx.station();
-        if (!w)
-            return nullptr;
-        w->ComDataPacketPacket(QStringLiteral("123"));
-        return w->encontrado ? w : nullptr;
     }
 
 private slots:

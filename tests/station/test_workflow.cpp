@@ -10,23 +10,13 @@
 #include <QTest>
 
 using roadplant::digita;
+using roadplant::lido;
 using roadplant::tecla;
 
 // The operator's keys: the steps F4, F6, F9 and their guards, Enter in each entry, the character filters,
 // and the slaughter-date and manual-barcode prompts.
 class TestWorkflow : public QObject {
     Q_OBJECT
-
-    // A badge station with the road plant, its badge 123 read; the age field has the focus.
-    static TF_ClassificacaoCronologia* lido(StationFixture& fx, const QVariantMap& parametros = {}) {
-        roadplant::build(fx, parametros);
-        TF_ClassificacaoCronologia* w = fx.station();
-        if (!w)
-            return nullptr;
-        const bool cracha = parametros.value(QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), "C") == "C";
-        w->ComDataPacketPacket(cracha ? QStringLiteral("123") : QStringLiteral("000725062025"));
-        return w->encontrado ? w : nullptr;
-    }
 
 private slots:
     // F4 with a record on screen reopens the identification with the waiting message of the method; with

@@ -1,5 +1,7 @@
 #include "support/roadplant.h"
 
+#include "station/classificacaocronologia.h"
+
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -81,6 +83,16 @@ void build(StationFixture& f, const QVariantMap& parametros) {
     f.registro(
         outroRegistro, 1,
         linha({{"CRACHA", 124}, {"SEQUENCIA_ABATE", 8}, {"SEXO", "M"}, {"ID_IDADE", 1}, {"ID_ESPECIE", 10}}));
+}
+
+TF_ClassificacaoCronologia* lido(StationFixture& f, const QVariantMap& parametros) {
+    build(f, parametros);
+    TF_ClassificacaoCronologia* w = f.station();
+    if (!w)
+        return nullptr;
+    const bool cracha = parametros.value(QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), "C") == "C";
+    w->ComDataPacketPacket(cracha ? QStringLiteral("123") : QStringLiteral("000725062025"));
+    return w->encontrado ? w : nullptr;
 }
 
 void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade) {

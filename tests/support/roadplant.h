@@ -26,6 +26,10 @@ inline constexpr int outroRegistro = 101;
 
 void build(StationFixture& f, const QVariantMap& parametros = {});
 
+// The plant built and its station shown, with record 100 read by its badge, or by its label at a label
+// station: the age field has the focus. Null when the station did not start or did not find the record.
+TF_ClassificacaoCronologia* lido(StationFixture& f, const QVariantMap& parametros = {});
+
 // A DIA record (declared age in months, declared class key) given to a slaughter record.
 void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade);
 
