@@ -171,7 +171,7 @@ class TestFaults : public QObject {
     }
 
     static void confereProntaParaProxima(Line& l) {
-        QCOMPARE(l.w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(l.w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(l.w->RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!l.w->btnConfirma->isEnabled());
         QCOMPARE(QApplication::focusWidget(), l.w->edtCracha);

@@ -170,7 +170,7 @@ private slots:
         w->BuscaRegistroAbate("555", "C", 0);
 
         QVERIFY(w->encontrado && w->operacaoTela.achouProxSequencia && w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
         QCOMPARE(w->mensagem(), QString("Por Favor informe a Idade!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "1 - 20", "UE", "7"}));
         QCOMPARE(w->edtSexo->text(), QString("M"));
@@ -282,7 +282,7 @@ private slots:
         w->BuscaRegistroAbate("999", "C", 0);
 
         QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), QString("Crachá Não Encontrado!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "4 - 20", "UE", "7"}));
         QCOMPARE(w->edtCracha->text(), QString("?"));
@@ -454,7 +454,7 @@ private slots:
 
         QVERIFY(fx.dialogs.messages.isEmpty());
         QVERIFY(w->encontrado);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
         QCOMPARE(w->mensagem(), QString("Por Favor informe a Idade!"));
         QCOMPARE(w->vIdIdadeOld, 0.0);
         QVERIFY(w->RegistroAbate.idade.idFaixa.isNull());
@@ -517,7 +517,7 @@ private slots:
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(fx.dialogs.messages[0].text.contains(objeto, Qt::CaseInsensitive));
         QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->pnlEdtCracha->isEnabled() && w->edtCracha->isEnabled());
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
@@ -529,7 +529,7 @@ private slots:
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(w->encontrado);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 
     // The reset empties the identity of the record and keeps what the next lookup or age validation

@@ -88,7 +88,7 @@ private slots:
         digita(QStringLiteral("0008XX062025"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Etiqueta não encontrada!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
     }

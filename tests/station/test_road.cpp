@@ -63,7 +63,7 @@ class TestRoad : public QObject {
     static void confereProntaParaProxima(TF_ClassificacaoCronologia* w, const QString& espera) {
         QCOMPARE(w->mensagem(), espera);
         QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!w->btnConfirma->isEnabled());
         QVERIFY(!w->pnlEdtIdade->isEnabled());
@@ -100,13 +100,13 @@ private slots:
 
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, -1);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::nenhum);
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
         retrata(w, "road-2-idade.png");
 
         tecla(Qt::Key_F9);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 120);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::genero);
         QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi jovem")); // the record's genre
         tecla(Qt::Key_Down);                                                 // class 2 also offers "Misto"
@@ -149,7 +149,7 @@ private slots:
 
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9); // validates the age and opens the genres of class 4
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 120);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::genero);
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
         tecla(Qt::Key_F12);
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura da Etiqueta"));
@@ -172,7 +172,7 @@ private slots:
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
         // The Enter that found the record then moves the focus on, past the open age field.
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->pnlEdtIdade->isEnabled());
@@ -212,7 +212,7 @@ private slots:
         QCOMPARE(roadplant::retrato(fx), antes);
         QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
 
         tecla(Qt::Key_F12); // seen now: the next F12 confirms it
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
@@ -314,7 +314,7 @@ private slots:
         QTRY_COMPARE(w->RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::outroRegistro));
         QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("8"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 };
 

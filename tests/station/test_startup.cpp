@@ -55,7 +55,7 @@ private slots:
         QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
 
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QCOMPARE(w->edtCracha->text(), QString("?"));
@@ -133,7 +133,7 @@ private slots:
         QCOMPARE(p.portaImpressora, QString("TSPRN"));
         QCOMPARE(w->lblTopoCracha->text(), QString("Etiqueta"));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(w->Parametros.defaultCompany, Nullable(1));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
         QCOMPARE(legend(*w), QStringList());
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -206,7 +206,7 @@ private slots:
         QVERIFY(!w->ComLed1->lit());
         QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
         QVERIFY(fx.dialogs.messages.isEmpty());
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115); // the station works by keyboard
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha); // the station works by keyboard
         // A reader that never opened is no reader lost: nothing is tried in the background.
         QSignalSpy attempts(w->ComPort, &platform::ComPort::reopenFailed);
         QTest::qWait(1200);

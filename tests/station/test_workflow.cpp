@@ -39,7 +39,7 @@ private slots:
         tecla(Qt::Key_F9); // the genre box keeps the form's keys on
         QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
         tecla(Qt::Key_F4);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
@@ -59,7 +59,7 @@ private slots:
         tecla(Qt::Key_F4);
         QCOMPARE(w->mensagem(), QString());
         QCOMPARE(w->corMensagem(), QColor(Qt::red));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
     }
 
     // At a badge station, once a record was found, the age step needs a read that still stands: not after
@@ -72,13 +72,13 @@ private slots:
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return); // found; the Enter moves on to the identification field, age still open
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
 
         digita(QStringLiteral("9")); // edits the read code
         QVERIFY(!w->operacaoTela.leuCracha);
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(), QStringLiteral("É necessário LER O CRACHÁ antes !"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
 
@@ -107,7 +107,7 @@ private slots:
         tecla(Qt::Key_F6);
         QVERIFY(w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 
     // An age disqualification already registered reopens the age only for an ear tag that is the
@@ -168,7 +168,7 @@ private slots:
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->tamanhoMensagem(), 15);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 117);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QVERIFY(!w->pnlEdtGenero->isEnabled());
 
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(w->RegistroAbate.idade.idFaixa, station::Nullable(3));
         QCOMPARE(w->RegistroAbate.idade.faixaFinal, station::Nullable(36));
         QCOMPARE(w->RegistroAbate.idade.codigoFaixa, station::Nullable(QStringLiteral("3")));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, -1);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::nenhum);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
