@@ -13,9 +13,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 
 using namespace platform;
+
+// What the test does to a port whose reader was lost.
+using EndReopening = std::function<void(ComPort&)>;
+Q_DECLARE_METATYPE(EndReopening)
 
 class TestReader : public QObject {
     Q_OBJECT
@@ -231,13 +236,13 @@ private slots:
     // Reopening ends when it is turned off, and when the port is closed or set up on request: a reader
     // plugged back in then stays closed.
     void reopeningEnds_data() {
-        QTest::addColumn<QString>("how");
-        QTest::newRow("turned off") << "off";
-        QTest::newRow("closed on request") << "close";
-        QTest::newRow("set up on request") << "setup";
+        QTest::addColumn<EndReopening>("end");
+        QTest::newRow("turned off") << EndReopening([](ComPort& lost) { lost.setReopenWhenLost(false); });
+        QTest::newRow("closed on request") << EndReopening([](ComPort& lost) { lost.Close(); });
+        QTest::newRow("set up on request") << EndReopening([](ComPort& lost) { lost.ShowSetupDialog(); });
     }
     void reopeningEnds() {
-        QFETCH(QString, how);
+        QFETCH(EndReopening, end);
         QTemporaryDir names;
         PluggableReader reader(names.filePath(QStringLiteral("leitor")));
         QVERIFY(reader.plugged());
@@ -254,12 +259,7 @@ private slots:
 
         ScriptedDialogs dialogs;
         dialogs.answerDialog(false);
-        if (how == QLatin1String("off"))
-            lost.setReopenWhenLost(false);
-        else if (how == QLatin1String("close"))
-            lost.Close();
-        else
-            lost.ShowSetupDialog();
+        end(lost);
         QCOMPARE(lost.lostForMs(), -1);
         QVERIFY(reader.plugIn());
         QTest::qWait(1200);

@@ -5,9 +5,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using session::ModuleSettings;
+
+// Puts what a case needs at the settings path, or points the path elsewhere.
+using Place = std::function<void(QString& path)>;
+Q_DECLARE_METATYPE(Place)
 
 // The module's settings file holds the role password: owner-only, and a password that can go into the
 // role statement's text.
@@ -46,21 +52,17 @@ private slots:
     // What is not a regular file is refused at once, without being opened for reading: a FIFO with no
     // writer would otherwise keep the module waiting for good.
     void refusesWhatIsNotARegularFile_data() {
-        QTest::addColumn<QString>("kind");
-        QTest::newRow("FIFO") << "fifo";
-        QTest::newRow("folder") << "folder";
-        QTest::newRow("device") << "device";
+        QTest::addColumn<Place>("place");
+        QTest::newRow("FIFO") << Place(
+            [](QString& path) { QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0); });
+        QTest::newRow("folder") << Place([](QString& path) { QVERIFY(QDir().mkdir(path)); });
+        QTest::newRow("device") << Place([](QString& path) { path = QStringLiteral("/dev/null"); });
     }
     void refusesWhatIsNotARegularFile() {
-        QFETCH(QString, kind);
+        QFETCH(Place, place);
         QTemporaryDir dir;
         QString path = dir.filePath(QStringLiteral("cronologia.ini"));
-        if (kind == QLatin1String("fifo"))
-            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        else if (kind == QLatin1String("folder"))
-            QVERIFY(QDir().mkdir(path));
-        else
-            path = QStringLiteral("/dev/null");
+        place(path);
         const QString message = errorOf([&] { ModuleSettings::load(path); });
         QVERIFY2(message.contains(QStringLiteral("não é um arquivo comum")) && message.contains(path),
                  qPrintable(message));

@@ -6,8 +6,17 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <functional>
+
 using roadplant::digita;
 using roadplant::tecla;
+
+// What the operator does on the station before the step a case checks.
+using Preparo = std::function<void(TF_ClassificacaoCronologia*)>;
+Q_DECLARE_METATYPE(Preparo)
+// What a case adds to the plant before the station starts.
+using PreparoDoPlano = std::function<void(StationFixture&)>;
+Q_DECLARE_METATYPE(PreparoDoPlano)
 
 // The confirmation: its checks and their messages, the anomaly history it rewrites, and a failure of its
 // writes made by the database itself.
@@ -35,60 +44,74 @@ class TestConfirmation : public QObject {
 private slots:
     // Each check refuses with its message in white, writes nothing and leaves the screen in its step.
     void checks_data() {
-        QTest::addColumn<QString>("metodo");
-        QTest::addColumn<QString>("caso");
+        QTest::addColumn<QVariantMap>("parametros");
+        QTest::addColumn<Preparo>("preparo");
         QTest::addColumn<QString>("mensagem");
         QTest::addColumn<int>("passo");
-        const QString cracha = QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!");
-        // clang-format off
-        QTest::newRow("nothing read yet, badge") << "C" << "inicio" << cracha << 115;
-        QTest::newRow("nothing read yet, label")
-            << "E" << "inicio" << "Informe a Etiqueta para poder CONFIRMAR!" << 115;
-        QTest::newRow("read edited") << "C" << "editado" << cracha << 115;
-        QTest::newRow("not found after found") << "C" << "naoEncontrado" << cracha << 115;
-        QTest::newRow("age empty") << "C" << "" << "Informe a IDADE para poder CONFIRMAR!" << 117;
-        QTest::newRow("age not registered") << "C" << "9" << "Idade não Cadastrada no Sistema!" << 117;
-        QTest::newRow("age not a number") << "C" << "1-" << "Idade não Cadastrada no Sistema!" << 117;
-        QTest::newRow("age and genre incompatible")
-            << "C" << "4" << "Idade não compatível ao Gênero informado!" << 117;
-        QTest::newRow("no genre offered")
-            << "C" << "semGenero" << "Idade não compatível ao Gênero informado!" << 117;
-        // clang-format on
-    }
-    void checks() {
-        QFETCH(QString, metodo);
-        QFETCH(QString, caso);
-        QFETCH(QString, mensagem);
-        QFETCH(int, passo);
-        StationFixture fx;
-        roadplant::build(fx, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), metodo},
-                              {QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO"), caso == "semGenero" ? 0 : 1}});
-        TF_ClassificacaoCronologia* w = fx.station();
-        QVERIFY(w);
-        const QString antes = roadplant::retrato(fx);
+        const auto plano = [](const char* metodo, int generoNaoNegociado) {
+            return QVariantMap{{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), metodo},
+                               {QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO"), generoNaoNegociado}};
+        };
+        const QVariantMap cracha = plano("C", 1);
+        const QVariantMap etiqueta = plano("E", 1);
+        // Without negotiated genres in the purchase order, the lot offers none.
+        const QVariantMap semGenero = plano("C", 0);
 
-        if (caso == "inicio") {
-            tecla(Qt::Key_F12);
-        } else if (caso == "editado") {
+        const Preparo nadaLido = [](TF_ClassificacaoCronologia*) { tecla(Qt::Key_F12); };
+        const Preparo lidoEditado = [](TF_ClassificacaoCronologia*) {
             digita(QStringLiteral("123"));
             tecla(Qt::Key_Return); // found; the focus moves on to the identification field
             digita(QStringLiteral("4"));
             tecla(Qt::Key_F12);
-        } else if (caso == "naoEncontrado") {
+        };
+        const Preparo naoEncontrado = [](TF_ClassificacaoCronologia* w) {
             w->ComDataPacketPacket(QStringLiteral("123"));
             w->ComDataPacketPacket(QStringLiteral("999"));
             tecla(Qt::Key_F12);
-        } else {
-            // Without negotiated genres in the purchase order, the lot offers none.
-            classifica(w, caso == "semGenero" ? QStringLiteral("1") : caso, false);
-        }
+        };
+        const auto idade = [](const char* codigo) -> Preparo {
+            return [codigo](TF_ClassificacaoCronologia* w) {
+                classifica(w, QString::fromLatin1(codigo), false);
+            };
+        };
+
+        const QString semCracha = QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!");
+        const QString semEtiqueta = QStringLiteral("Informe a Etiqueta para poder CONFIRMAR!");
+        const QString semIdade = QStringLiteral("Informe a IDADE para poder CONFIRMAR!");
+        const QString naoCadastrada = QStringLiteral("Idade não Cadastrada no Sistema!");
+        const QString incompativel = QStringLiteral("Idade não compatível ao Gênero informado!");
+        namespace passo = station::atalho;
+        // clang-format off
+        QTest::newRow("nothing read yet, badge") << cracha << nadaLido << semCracha << passo::cracha;
+        QTest::newRow("nothing read yet, label") << etiqueta << nadaLido << semEtiqueta << passo::cracha;
+        QTest::newRow("read edited") << cracha << lidoEditado << semCracha << passo::cracha;
+        QTest::newRow("not found after found") << cracha << naoEncontrado << semCracha << passo::cracha;
+        QTest::newRow("age empty") << cracha << idade("") << semIdade << passo::idade;
+        QTest::newRow("age not registered") << cracha << idade("9") << naoCadastrada << passo::idade;
+        QTest::newRow("age not a number") << cracha << idade("1-") << naoCadastrada << passo::idade;
+        QTest::newRow("age and genre incompatible") << cracha << idade("4") << incompativel << passo::idade;
+        QTest::newRow("no genre offered") << semGenero << idade("1") << incompativel << passo::idade;
+        // clang-format on
+    }
+    void checks() {
+        QFETCH(QVariantMap, parametros);
+        QFETCH(Preparo, preparo);
+        QFETCH(QString, mensagem);
+        QFETCH(int, passo);
+        StationFixture fx;
+        roadplant::build(fx, parametros);
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QString antes = roadplant::retrato(fx);
+
+        preparo(w);
 
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
         QCOMPARE(w->operacaoTela.atalhoAcionado, passo);
         QCOMPARE(roadplant::retrato(fx), antes);
         QVERIFY(fx.dialogs.messages.isEmpty());
-        if (passo == 117) {
+        if (passo == station::atalho::idade) {
             QVERIFY(w->pnlEdtIdade->isEnabled());
             QCOMPARE(QApplication::focusWidget(), w->edtIdade);
             QCOMPARE(w->edtIdade->selectedText(), w->edtIdade->text());
@@ -124,39 +147,53 @@ private slots:
 
     // The anomaly history rows of record 100 after confirming a class, by DIA and destination.
     void history_data() {
-        QTest::addColumn<QString>("caso");
+        QTest::addColumn<PreparoDoPlano>("preparo");
         QTest::addColumn<QString>("idade");
         QTest::addColumn<bool>("genero");
         QTest::addColumn<QStringList>("historico");
         const QStringList anteriores{"CRO-UE/CAL/NE", "CRO-UE/CRO/NE", "CRO-UE//NE", "I#D.I.A./CAL/NE",
                                      "OUTRO/CRO/NE"};
+        const PreparoDoPlano semDia = [](StationFixture&) {};
+        const PreparoDoPlano diaClasse2 = [](StationFixture& fx) {
+            roadplant::dia(fx, roadplant::registro, 1, 20, 2);
+        };
+        const PreparoDoPlano naoValida = [](StationFixture& fx) {
+            fx.destino(2, QStringLiteral("CN"), 1, 0, 24, QStringLiteral("CRO-CN"));
+            fx.db.exec(QStringLiteral(
+                "UPDATE REGISTRO_ABATE SET PROCEDENCIA_CALHA = 2 WHERE ID_REGISTRO_ABATE = 100"));
+        };
+        const PreparoDoPlano cadeia = [](StationFixture& fx) {
+            fx.destino(3, QStringLiteral("EX"), 1, 0, 30, QStringLiteral("CRO-EX"));
+            fx.insert(QStringLiteral("PROXIMA_PROCEDENCIA"),
+                      {{QStringLiteral("ID_DESTINO_ABATE"), 1},
+                       {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), QStringLiteral("CRO-UE")},
+                       {QStringLiteral("ID_DESTINO_PROXIMO"), 3}});
+        };
         // clang-format off
         // No DIA, class kept: only the record changes.
-        QTest::newRow("no DIA, same class") << "semDia" << "1" << false << anteriores;
+        QTest::newRow("no DIA, same class") << semDia << "1" << false << anteriores;
         // DIA agrees: its rows go, none comes; the class changed, so this point's chronology rows go.
         QTest::newRow("DIA agrees, class changed")
-            << "dia2" << "2" << false << QStringList{"CRO-UE/CAL/NE", "OUTRO/CRO/NE"};
+            << diaClasse2 << "2" << false << QStringList{"CRO-UE/CAL/NE", "OUTRO/CRO/NE"};
         // DIA disagrees: its rows are replaced by one of this point; the class did not change.
         QTest::newRow("DIA disagrees, same class")
-            << "dia2"
-            << "1" << false
+            << diaClasse2 << "1" << false
             << QStringList{"CRO-UE/CAL/NE", "CRO-UE/CRO/NE", "CRO-UE//NE", "I#D.I.A./CRO/NE", "OUTRO/CRO/NE"};
         // Class 4 is outside the window 0-24: this point's chronology rows go with the class change, then
         // every row of the motive makes way for one new row of this point.
         QTest::newRow("outside the window")
-            << "semDia" << "4" << true << QStringList{"CRO-UE/CRO/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+            << semDia << "4" << true << QStringList{"CRO-UE/CRO/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
         // A destination that does not ask to validate its chronology motive records nothing.
         QTest::newRow("outside the window, not validated")
-            << "naoValida" << "4" << true << QStringList{"CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
+            << naoValida << "4" << true << QStringList{"CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
         // The motive chain: destination 1 moves the animal to 3, which refuses class 4 too: its motive.
         QTest::newRow("motive chain")
-            << "cadeia"
-            << "4" << true
+            << cadeia << "4" << true
             << QStringList{"CRO-EX/CRO/NE", "CRO-UE/CAL/NE", "I#D.I.A./CAL/NE", "OUTRO/CRO/NE"};
         // clang-format on
     }
     void history() {
-        QFETCH(QString, caso);
+        QFETCH(PreparoDoPlano, preparo);
         QFETCH(QString, idade);
         QFETCH(bool, genero);
         QFETCH(QStringList, historico);
@@ -170,20 +207,7 @@ private slots:
         roadplant::historico(fx, roadplant::registro, QStringLiteral("I#D.I.A."), QStringLiteral("CAL"));
         roadplant::historico(fx, roadplant::registro, QStringLiteral("OUTRO"), QStringLiteral("CRO"));
         roadplant::historico(fx, roadplant::outroRegistro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
-        if (caso == "dia2")
-            roadplant::dia(fx, roadplant::registro, 1, 20, 2);
-        if (caso == "naoValida") {
-            fx.destino(2, QStringLiteral("CN"), 1, 0, 24, QStringLiteral("CRO-CN"));
-            fx.db.exec(QStringLiteral(
-                "UPDATE REGISTRO_ABATE SET PROCEDENCIA_CALHA = 2 WHERE ID_REGISTRO_ABATE = 100"));
-        }
-        if (caso == "cadeia") {
-            fx.destino(3, QStringLiteral("EX"), 1, 0, 30, QStringLiteral("CRO-EX"));
-            fx.insert(QStringLiteral("PROXIMA_PROCEDENCIA"),
-                      {{QStringLiteral("ID_DESTINO_ABATE"), 1},
-                       {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), QStringLiteral("CRO-UE")},
-                       {QStringLiteral("ID_DESTINO_PROXIMO"), 3}});
-        }
+        preparo(fx);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         classifica(w, idade, genero);
@@ -228,7 +252,7 @@ private slots:
         const QString antes = roadplant::retrato(fx);
         tecla(Qt::Key_F12);
 
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
         if (!recusa) {
             QVERIFY(fx.dialogs.messages.isEmpty());
@@ -275,7 +299,7 @@ private slots:
         QCOMPARE(fx.dialogs.messages[0].text,
                  QStringLiteral("Problemas ao salvar dados.\rfalha provocada pelo teste"));
         QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, 115);
+        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!w->btnConfirma->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -36,50 +38,55 @@ QSqlDatabase plainConnection() {
 
 } // namespace
 
+// Makes what the path of a case holds, or points the path at the suite database.
+using Target = std::function<void(SuiteDbFixture& fx, QString& path)>;
+Q_DECLARE_METATYPE(Target)
+
 class TestSuiteDbSession : public QObject {
     Q_OBJECT
 
 private slots:
     void refusesWhatIsNotASuiteDatabase_data() {
-        QTest::addColumn<QString>("file"); // what the path holds: "", "text", "sqlite", "folder"
+        QTest::addColumn<Target>("target");
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
         QTest::addColumn<QString>("message");
         const QString user = SuiteDbFixture::testCredentials().user;
         const QString password = SuiteDbFixture::testCredentials().password;
+        const Target missing = [](SuiteDbFixture&, QString&) {};
+        const Target text = [](SuiteDbFixture&, QString& path) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("PORT=COM1\nthis is no database at all, just some text that is long enough\n");
+        };
+        const Target otherDatabase = [](SuiteDbFixture& fx, QString& path) {
+            fx.exec("ATTACH DATABASE '" + path +
+                    "' AS OTHER; CREATE TABLE OTHER.T (X); DETACH DATABASE OTHER;");
+        };
+        const Target folder = [](SuiteDbFixture&, QString& path) { QVERIFY(QDir().mkdir(path)); };
+        const Target suite = [](SuiteDbFixture& fx, QString& path) { path = fx.path(); };
         // clang-format off
-        QTest::newRow("missing file") << "" << user << password << "does not exist";
-        QTest::newRow("not a database") << "text" << user << password << "is not a database";
-        QTest::newRow("no suite tables") << "sqlite" << user << password << "it lacks table PARAMETROS";
-        QTest::newRow("a folder") << "folder" << user << password << "is not a database";
+        QTest::newRow("missing file") << missing << user << password << "does not exist";
+        QTest::newRow("not a database") << text << user << password << "is not a database";
+        QTest::newRow("no suite tables") << otherDatabase << user << password << "it lacks table PARAMETROS";
+        QTest::newRow("a folder") << folder << user << password << "is not a database";
         QTest::newRow("wrong password")
-            << "suite" << user << "senha-errada" << "ORA-01017: invalid username/password; logon denied";
+            << suite << user << "senha-errada" << "ORA-01017: invalid username/password; logon denied";
         QTest::newRow("unknown user")
-            << "suite" << "NINGUEM" << password << "ORA-01017: invalid username/password; logon denied";
-        QTest::newRow("empty password") << "suite" << user << "" << "ORA-01017";
+            << suite << "NINGUEM" << password << "ORA-01017: invalid username/password; logon denied";
+        QTest::newRow("empty password") << suite << user << "" << "ORA-01017";
         // clang-format on
     }
     void refusesWhatIsNotASuiteDatabase() {
-        QFETCH(QString, file);
+        QFETCH(Target, target);
         QFETCH(QString, user);
         QFETCH(QString, password);
         QFETCH(QString, message);
         SuiteDbFixture fx;
-        QString path = fx.path();
-        if (file != "suite") {
-            path = fx.folder() + "/target";
-            if (file == "text") {
-                QFile f(path);
-                QVERIFY(f.open(QIODevice::WriteOnly));
-                f.write("PORT=COM1\nthis is no database at all, just some text that is long enough\n");
-            } else if (file == "sqlite") {
-                fx.exec("ATTACH DATABASE '" + path +
-                        "' AS OTHER; CREATE TABLE OTHER.T (X); DETACH DATABASE OTHER;");
-            } else if (file == "folder") {
-                QVERIFY(QDir(fx.folder()).mkdir("target"));
-            }
-        }
-        const QByteArray before = QFile::exists(path) && file != "folder" ? [&] {
+        QString path = fx.folder() + "/target";
+        target(fx, path);
+        const bool existed = QFile::exists(path);
+        const QByteArray before = QFileInfo(path).isFile() ? [&] {
             QFile f(path);
             f.open(QIODevice::ReadOnly);
             return f.readAll();
@@ -93,7 +100,7 @@ private slots:
             QVERIFY2(e.message().contains(message), qPrintable(e.message()));
         }
         QVERIFY(!db.isOpen());
-        if (file.isEmpty())
+        if (!existed)
             QVERIFY(!QFile::exists(path)); // the session never creates the file
         if (!before.isEmpty()) {
             QFile f(path);
