@@ -7,10 +7,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
+
+// Puts an untrusted PORT.INI at the path: the planted bytes, or a link to them at the target.
+using Plant = std::function<void(const QString& ini, const QString& target, const QByteArray& planted)>;
+Q_DECLARE_METATYPE(Plant)
 
 Q_DECLARE_METATYPE(platform::ComPortSettings)
 
@@ -316,33 +322,38 @@ private slots:
     // A file the user does not own alone is not read: a link in its place, another user's file, a file that
     // group or others may write. Whatever it is, replacePortIni puts a new file of the user there.
     void untrustedFiles_data() {
-        QTest::addColumn<QString>("situation");
-        QTest::newRow("writable by group") << "group";
-        QTest::newRow("writable by others") << "others";
-        QTest::newRow("a link to a file of the user") << "link";
-        QTest::newRow("a file of another user") << "foreign";
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<Plant>("plant");
+        const auto chmodTo = [](mode_t mode) {
+            return Plant([mode](const QString& ini, const QString&, const QByteArray& planted) {
+                put(ini, planted);
+                QVERIFY(::chmod(QFile::encodeName(ini).constData(), mode) == 0);
+            });
+        };
+        QTest::newRow("writable by group") << false << chmodTo(0620);
+        QTest::newRow("writable by others") << false << chmodTo(0602);
+        QTest::newRow("a link to a file of the user")
+            << false << Plant([](const QString& ini, const QString& target, const QByteArray& planted) {
+                   put(target, planted);
+                   QVERIFY(QFile::link(target, ini));
+               });
+        QTest::newRow("a file of another user")
+            << true << Plant([](const QString& ini, const QString&, const QByteArray& planted) {
+                   put(ini, planted);
+                   QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
+                   QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0644) == 0);
+               });
     }
     void untrustedFiles() {
-        QFETCH(QString, situation);
+        QFETCH(bool, needsRoot);
+        QFETCH(Plant, plant);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("needs to give a file to another user");
         const QByteArray planted = "[ComPort]\r\nPort=/dev/pts/9\r\n[Other]\r\nX=1\r\n";
         const QString target = dir.filePath("target.ini");
         QFile::remove(target);
-        if (situation == QLatin1String("link")) {
-            put(target, planted);
-            QVERIFY(QFile::link(target, path()));
-        } else {
-            put(path(), planted);
-        }
-        if (situation == QLatin1String("group"))
-            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0620) == 0);
-        else if (situation == QLatin1String("others"))
-            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0602) == 0);
-        else if (situation == QLatin1String("foreign")) {
-            if (::geteuid() != 0)
-                QSKIP("needs to give a file to another user");
-            QVERIFY(::chown(QFile::encodeName(path()).constData(), 65534, 65534) == 0);
-            QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0644) == 0);
-        }
+        plant(path(), target, planted);
+        const QByteArray atTarget = contents(target);
         QVERIFY_THROWS_EXCEPTION(UntrustedPortIni, readPortIni(path()));
 
         const ComPortSettings defaults;
@@ -351,8 +362,7 @@ private slots:
         QCOMPARE(modeOf(path()), mode_t(0600));
         QCOMPARE(QFileInfo(path()).ownerId(), uint(::geteuid()));
         QCOMPARE(describe(readPortIni(path())), describe(defaults));
-        if (situation == QLatin1String("link"))
-            QCOMPARE(contents(target), planted); // the link went, not what it pointed at
+        QCOMPARE(contents(target), atTarget); // a link goes, not what it points at
     }
 
     void writeFailureIsAnError() {

@@ -19,6 +19,11 @@
 
 using namespace session;
 
+// Puts what a case needs where the work folder goes (under the temporary folder), or moves the temporary
+// folder; elsewhere is a folder of the user away from both.
+using Place = std::function<void(QString& temp, const QString& work, const QString& elsewhere)>;
+Q_DECLARE_METATYPE(Place)
+
 Q_DECLARE_METATYPE(QVariant)
 
 // The server helper routines and the work directory.
@@ -175,44 +180,55 @@ private slots:
     }
 
     void workDirectory_data() {
-        QTest::addColumn<QString>("situation");
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<Place>("place");
         QTest::addColumn<bool>("usesTemp");
-        QTest::newRow("new folder") << "new" << true;
-        QTest::newRow("own folder open to others is tightened") << "open" << true;
-        QTest::newRow("folder of another user") << "foreign" << false;
-        QTest::newRow("link in its place") << "link" << false;
-        QTest::newRow("file in its place") << "file" << false;
-        QTest::newRow("no temporary folder") << "missing" << false;
-        QTest::newRow("temporary folder path too long") << "long" << false;
+        const Place nothing = [](QString&, const QString&, const QString&) {};
+        const Place openToOthers = [](QString&, const QString& work, const QString&) {
+            QDir().mkpath(work);
+            QFile::setPermissions(work, QFileDevice::Permissions(0x7777));
+        };
+        const Place ofAnotherUser = [](QString&, const QString& work, const QString&) {
+            QDir().mkpath(work);
+            QVERIFY(::chown(QFile::encodeName(work).constData(), 65534, 65534) == 0);
+        };
+        const Place link = [](QString&, const QString& work, const QString& elsewhere) {
+            QVERIFY(QFile::link(elsewhere, work));
+        };
+        const Place file = [](QString&, const QString& work, const QString&) {
+            QFile made(work);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+        };
+        const Place noTemp = [](QString& temp, const QString&, const QString&) {
+            temp = QFileInfo(temp).path() + QStringLiteral("/none");
+        };
+        const Place longTemp = [](QString& temp, const QString&, const QString&) {
+            temp = QFileInfo(temp).path() + u'/' + QString(130, u'x') + u'/' + QString(130, u'y');
+            QVERIFY(QDir().mkpath(temp));
+        };
+        // clang-format off
+        QTest::newRow("new folder")                             << false << nothing       << true;
+        QTest::newRow("own folder open to others is tightened") << false << openToOthers  << true;
+        QTest::newRow("folder of another user")                 << true  << ofAnotherUser << false;
+        QTest::newRow("link in its place")                      << false << link          << false;
+        QTest::newRow("file in its place")                      << false << file          << false;
+        QTest::newRow("no temporary folder")                    << false << noTemp        << false;
+        QTest::newRow("temporary folder path too long")         << false << longTemp      << false;
+        // clang-format on
     }
     void workDirectory() {
-        QFETCH(QString, situation);
+        QFETCH(bool, needsRoot);
+        QFETCH(Place, place);
         QFETCH(bool, usesTemp);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("needs to give a folder to another user");
         QTemporaryDir root;
         QString temp = root.filePath(QStringLiteral("tmp"));
         QDir().mkpath(temp);
         const QString work = temp + QStringLiteral("/PLONTARI");
         const QString elsewhere = root.filePath(QStringLiteral("elsewhere"));
         QDir().mkpath(elsewhere);
-        if (situation == QLatin1String("open")) {
-            QDir().mkpath(work);
-            QFile::setPermissions(work, QFileDevice::Permissions(0x7777));
-        } else if (situation == QLatin1String("foreign")) {
-            if (::geteuid() != 0)
-                QSKIP("needs to give a folder to another user");
-            QDir().mkpath(work);
-            QVERIFY(::chown(QFile::encodeName(work).constData(), 65534, 65534) == 0);
-        } else if (situation == QLatin1String("link")) {
-            QVERIFY(QFile::link(elsewhere, work));
-        } else if (situation == QLatin1String("file")) {
-            QFile file(work);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-        } else if (situation == QLatin1String("missing")) {
-            temp = root.filePath(QStringLiteral("none"));
-        } else if (situation == QLatin1String("long")) {
-            temp = root.filePath(QString(130, u'x') + u'/' + QString(130, u'y'));
-            QVERIFY(QDir().mkpath(temp));
-        }
+        place(temp, work, elsewhere);
         const QString path =
             withEnvironment({{"TMPDIR", temp}, {"XDG_CACHE_HOME", root.filePath(QStringLiteral("cache"))}},
                             [] { return DiretorioTrabalho(); });

@@ -16,12 +16,18 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 using station::Nullable;
 
 Q_DECLARE_METATYPE(station::Nullable)
+
+// Makes the PORT.INI in the work folder one the station must not trust.
+using Untrust = std::function<void(const QString& ini, const QString& workDir)>;
+Q_DECLARE_METATYPE(Untrust)
 
 namespace {
 
@@ -227,26 +233,29 @@ private slots:
     // A PORT.INI that another user owns, or that others may write, is not read: its port could be anyone's
     // terminal. The station puts a file of its own with the defaults in its place and says so.
     void untrustedPortIni_data() {
-        QTest::addColumn<QString>("situation");
-        QTest::newRow("another user's file in a work folder left open to all") << "foreign";
-        QTest::newRow("a file others may write") << "writable";
+        QTest::addColumn<bool>("needsRoot");
+        QTest::addColumn<Untrust>("untrust");
+        QTest::newRow("another user's file in a work folder left open to all")
+            << true << Untrust([](const QString& ini, const QString& workDir) {
+                   QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
+                   QVERIFY(::chmod(QFile::encodeName(workDir).constData(), 0777) == 0);
+               });
+        QTest::newRow("a file others may write") << false << Untrust([](const QString& ini, const QString&) {
+            QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0666) == 0);
+        });
     }
     void untrustedPortIni() {
-        QFETCH(QString, situation);
+        QFETCH(bool, needsRoot);
+        QFETCH(Untrust, untrust);
+        if (needsRoot && ::geteuid() != 0)
+            QSKIP("needs to give a file to another user");
         PseudoTerminal planted;
         QVERIFY(!planted.path().isEmpty());
         StationFixture fx;
         fx.parametros();
         const QString ini = fx.workDir() + "PORT.INI";
         fx.writePortIni("[ComPort]\r\nPort=" + planted.path().toLocal8Bit() + "\r\n");
-        if (situation == "foreign") {
-            if (::geteuid() != 0)
-                QSKIP("needs to give a file to another user");
-            QVERIFY(::chown(QFile::encodeName(ini).constData(), 65534, 65534) == 0);
-            QVERIFY(::chmod(QFile::encodeName(fx.workDir()).constData(), 0777) == 0);
-        } else {
-            QVERIFY(::chmod(QFile::encodeName(ini).constData(), 0666) == 0);
-        }
+        untrust(ini, fx.workDir());
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
 
