@@ -150,7 +150,8 @@ public:
     platform::ComPort* ComPort;
     platform::ComDataPacket* ComDataPacket;
 
-    // Start-up (startup.cpp). The parameter, legend and reader loads swallow their errors.
+    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The parameter, legend and reader loads
+    // swallow their errors.
     void CarregaParametros();
     void CarregaLegendaIdade();
     void AbrePortaLeitor();
