@@ -1,6 +1,7 @@
 #include "station/classificacaocronologia.h"
 
 #include "platform/readerled.h"
+#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 #include "station/valorinteiro.h"
 
@@ -100,7 +101,8 @@ QLabel* marcador(QWidget* parent, const QString& name, const QString& caption, c
 
 } // namespace
 
-TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Single_Form7(parent) {
+TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent)
+    : TCF_Single_Form7(parent), store_(std::make_unique<station::RegistroAbateStore>()) {
     setObjectName(QStringLiteral("F_ClassificacaoCronologia"));
     setWindowTitle(QStringLiteral("Ponto de Classificação de Cronologia"));
     setFixedSize(largura, altura);
@@ -124,6 +126,8 @@ TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Si
     setTabOrder(edtIdade, cbRaca);
     setTabOrder(cbRaca, DBLkGenero);
 }
+
+TF_ClassificacaoCronologia::~TF_ClassificacaoCronologia() = default;
 
 void TF_ClassificacaoCronologia::FormCreate() {}
 

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "forms/singleform.h"
-#include "session/statements_station.h"
-#include "station/componenteconsulta.h"
 #include "station/lookupbox.h"
 #include "station/nullable.h"
 #include "station/operacao.h"
@@ -13,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QComboBox;
@@ -32,6 +31,10 @@ class ComLed;
 class ComPort;
 } // namespace platform
 
+namespace station {
+class RegistroAbateStore;
+} // namespace station
+
 // The chronology classification point: the screen of a station on the slaughter line where each carcass
 // is identified by its badge or label and classified by age class and genre.
 //
@@ -44,6 +47,7 @@ class TF_ClassificacaoCronologia : public TCF_Single_Form7 {
 
 public:
     explicit TF_ClassificacaoCronologia(QWidget* parent = nullptr);
+    ~TF_ClassificacaoCronologia() override;
 
     // The screen's state, in this order.
     TParametros Parametros;
@@ -53,6 +57,9 @@ public:
     QString vMotivoRecurssivo;
     double vIdIdadeOld = 0;
     bool encontrado = false;
+
+    // The station's data: its statements, the rows the lookup chose, the confirmation's writes.
+    station::RegistroAbateStore& store() { return *store_; }
 
     // The message line.
     QString mensagem() const;
@@ -138,23 +145,13 @@ public:
     QLabel* pnlAtalhoConfirma;
     QPushButton* btnConfirma;
 
-    // The serial reader (leitor.cpp): its port, the splitter of its carriage-return-ended packets, and the
-    // lamp ComLed1 that follows the port.
+    // The serial reader (readerinput.cpp): its port, the splitter of its carriage-return-ended packets, and
+    // the lamp ComLed1 that follows the port.
     platform::ComPort* ComPort;
     platform::ComDataPacket* ComDataPacket;
 
-    // Query components: each runs its statement on the session's connection and keeps its result, so the
-    // row chosen by the lookup (record, genre) is there for the steps after it.
-    station::ComponenteConsulta Q_RegistroAbate{catalog::station::Q_RegistroAbate};
-    station::ComponenteConsulta Q_SiglaRastreabilidade{catalog::station::Q_SiglaRastreabilidade};
-    station::ComponenteConsulta qryBuscaOrdemAbate{catalog::station::qryBuscaOrdemAbate};
-    station::ComponenteConsulta Q_DIA{catalog::station::Q_DIA};
-    station::ComponenteConsulta Q_ValidaIdadeGenero{catalog::station::Q_ValidaIdadeGenero};
-    station::ComponenteConsulta Q_Genero{catalog::station::Q_Genero};
-    station::ComponenteConsulta Q_MotivoDesclassifica{catalog::station::Q_MotivoDesclassifica};
-    station::ComponenteConsulta Q_ValidaMotivoCronologia{catalog::station::Q_ValidaMotivoCronologia};
-
-    // Start-up (startup.cpp). The parameter, legend and reader loads swallow their errors.
+    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The parameter, legend and reader loads
+    // swallow their errors.
     void CarregaParametros();
     void CarregaLegendaIdade();
     void AbrePortaLeitor();
@@ -163,6 +160,8 @@ public:
     void ProcessaAtalho();
     void PreparaLeituraCracha();
     void HabilitaConfirma();
+    // Copies the sex field into the record.
+    void AtualizaSexo();
 
     // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
     // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
@@ -180,50 +179,9 @@ public:
     void VerificaJanelaCronologia();
     void ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia);
 
-    // A packet of the reader (readerinput.cpp): routed as a badge or a label; errors go to the default
+    // The reader (readerinput.cpp). A packet is routed as a badge or a label; errors go to the default
     // error display. A packet that arrives while a dialog is open waits until the dialog closed.
     void ComDataPacketPacket(const QString& packet);
-
-protected:
-    // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
-    // stay visible and do nothing.
-    void FormCreate() override;
-    // The start-up sequence (startup.cpp).
-    void FormShow() override;
-    // Stops opening a lost reader again (leitor.cpp).
-    void hideEvent(QHideEvent* event) override;
-
-private:
-    // The reader (leitor.cpp): its components, a read too long to be a code, and a lost reader on the
-    // message line, with the message the notice covered.
-    void criaLeitor();
-    void processaLeituraRetida();
-    std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
-    void ComDataPacketOverflow();
-    void avisaLeitorParado();
-    void avisaLeitorDeVolta();
-    QString mensagemCobertaPeloAviso_;
-    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
-    void carregaConfiguracaoLeitor();
-
-    void mostraRegistroEncontrado();
-    void abandonaBusca();
-    void mostraRegistroNaoEncontrado();
-    void abreListaGeneros(double idEspecie);
-    void fechaListaGeneros();
-
-    void criaBarraFerramentas();
-    void criaResumoLote();
-    void criaMensagem();
-    void criaIdentificacao();
-    void criaSexoIdade();
-    void criaRacaGenero();
-
-    // ---- The operator's road: workflow.cpp, readerinput.cpp, validation.cpp, confirmation.cpp ----
-public:
-    // Copies the sex field into the record.
-    void AtualizaSexo();
-
     // Codes read by the reader or the manual prompt, or typed into the identification field: routed by
     // the station's identification method and looked up.
     void ProcessaLeitura(const QString& codigo);
@@ -235,28 +193,62 @@ public:
     // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
     void B_PortaClick();
 
-    // The age class of the typed code, the valid genres under key 10, the genre list of the lot and sex.
-    station::ComponenteConsulta Q_Idade{catalog::station::Q_Idade};
+    // Validation (validation.cpp): the age class of the typed code, the valid genres under key 10, the
+    // genre list of the lot and sex, and the age-genre compatibility check (whether the record's genre is
+    // valid for its age class).
     void ValidaIdade();
     bool ExisteIdade(const QString& codigo);
     void CarregaGeneros();
     void DBLkGeneroCloseUp();
-    // The age-genre compatibility check: whether the record's genre is valid for its age class.
     bool IdadeCompativelGenero();
 
-    // The confirmation (the button's click and step 123): checks, then writes in one transaction.
+    // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
+    // transaction.
     void btnConfirmaClick();
 
 protected:
+    // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
+    // stay visible and do nothing.
+    void FormCreate() override;
+    // The start-up sequence (startup.cpp).
+    void FormShow() override;
     // The station's shortcut keys; runs only while the key preview is on.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // Stops opening a lost reader again (readerinput.cpp).
+    void hideEvent(QHideEvent* event) override;
 
 private:
-    void ligaRoteiro();
-    void ligaLeitor();
-    void ligaGeneros();
-    bool estacaoCracha() const;
+    // Layout (classificacaocronologia.cpp).
+    void criaBarraFerramentas();
+    void criaResumoLote();
+    void criaMensagem();
+    void criaIdentificacao();
+    void criaSexoIdade();
+    void criaRacaGenero();
 
+    // The reader (readerinput.cpp): its components, a read too long to be a code, and a lost reader on the
+    // message line, with the message the notice covered.
+    void criaLeitor();
+    void ligaLeitor();
+    void processaLeituraRetida();
+    std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
+    void ComDataPacketOverflow();
+    void avisaLeitorParado();
+    void avisaLeitorDeVolta();
+    QString mensagemCobertaPeloAviso_;
+    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
+    void carregaConfiguracaoLeitor();
+
+    // The lookup (lookup.cpp).
+    void mostraRegistroEncontrado();
+    void abandonaBusca();
+    void mostraRegistroNaoEncontrado();
+    // The lot summary of the record in memory, with the record's order in its lot as given.
+    void mostraResumoLote(const QString& ordemNoLote);
+
+    // The operator's road (workflow.cpp).
+    void ligaRoteiro();
+    bool estacaoCracha() const;
     void passoIdentificacao();
     void passoIdade();
     void passoGenero();
@@ -273,10 +265,13 @@ private:
     void AlteraDataAbate();
     void CodigoBarrasManual();
 
+    // The genre box and the genre list (validation.cpp).
+    void ligaGeneros();
     void mostraListaGeneros();
     void mostraGeneroDaLista();
     void DBLkGeneroSelect();
 
+    // The confirmation (confirmation.cpp).
     bool assumeValoresTela();
     void recusaIdentificacao();
     bool confereClassificacao();
@@ -286,6 +281,9 @@ private:
     // the given message (the waiting message once saved).
     void limpaTela(const QString& mensagemFinal);
     void limpaTelaAposFalha();
+    void reiniciaCiclo();
     QString aguardandoLeitura() const;
     bool idadeCompativel_ = false; // the compatibility check of the confirmation under way
+
+    std::unique_ptr<station::RegistroAbateStore> store_;
 };

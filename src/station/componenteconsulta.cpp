@@ -1,5 +1,6 @@
 #include "station/componenteconsulta.h"
 
+#include "platform/error.h"
 #include "session/globallibrary.h"
 
 namespace station {
@@ -10,6 +11,12 @@ platform::Query& ComponenteConsulta::query() {
         query_->setStatement(statement_);
     }
     return *query_;
+}
+
+const platform::Query* ComponenteConsulta::operator->() const {
+    if (!query_)
+        throw platform::Error(QStringLiteral("%1 was never opened.").arg(QLatin1String(statement_.name)));
+    return query_.get();
 }
 
 void ComponenteConsulta::close() {

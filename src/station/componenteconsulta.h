@@ -18,6 +18,9 @@ public:
     platform::Query& query();
     platform::Query* operator->() { return &query(); }
     platform::Query& operator*() { return query(); }
+    // The result as it stands; throws platform::Error when the component was never used.
+    const platform::Query* operator->() const;
+    const platform::Query& operator*() const { return *operator->(); }
 
     // Open with a result; false before the first use.
     bool isOpen() const { return query_ && query_->isOpen(); }

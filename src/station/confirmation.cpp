@@ -1,97 +1,67 @@
-// The confirmation: the only place where the station writes. It takes over what the screen holds for the
-// animal, re-checks it, and writes the age class, the genre and the anomaly history in one transaction.
+// The confirmation: the only step that writes. It takes over what the screen holds for the animal, re-checks
+// it, and has the store write the age class, the genre and the anomaly history in one transaction.
 #include "station/classificacaocronologia.h"
 
 #include "platform/dialogs.h"
-#include "platform/error.h"
-#include "platform/query.h"
-#include "session/globallibrary.h"
-#include "session/serverhelpers.h"
-#include "session/statements_station.h"
-#include "session/transaction.h"
+#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
-#include <exception>
-
-using platform::ParamType;
 using station::Nullable;
 namespace atalho = station::atalho;
-
-namespace {
-
-const QString resultadoNaoEnquadrado = QStringLiteral("NE");
-const QString pontoControle = QStringLiteral("CRO");
-const QString motivoIdadeDIA = QStringLiteral("I#D.I.A.");
-const QString registroAlterado = QStringLiteral(
-    "A idade do animal foi alterada por outra estação depois da leitura. Faça a leitura novamente.");
-
-QString mensagemDe(const std::exception& erro) {
-    const auto* proprio = dynamic_cast<const platform::Error*>(&erro);
-    return proprio ? proprio->message() : QString::fromUtf8(erro.what());
-}
-
-} // namespace
 
 void TF_ClassificacaoCronologia::btnConfirmaClick() {
     if (!assumeValoresTela() || !confereClassificacao())
         return;
-
-    std::exception_ptr naoTratado;
     try {
-        escolheMotivoCronologia();
-        session::Transaction transacao;
-        try {
-            gravaClassificacao();
-            setMensagem(QStringLiteral("Cronologia Alterada com Sucesso!"));
-            limpaTela(aguardandoLeitura());
-            transacao.commit();
-        } catch (const std::exception& erro) {
-            try {
-                transacao.rollback();
-            } catch (const std::exception&) {
-                // The database already undid the transaction (a statement that rolls it back itself).
-            }
-            limpaTelaAposFalha();
-            platform::Dialogs::current().message(this, QStringLiteral(".:: Advertência ::."),
-                                                 QStringLiteral("Problemas ao salvar dados.") + QChar(13) +
-                                                     mensagemDe(erro),
-                                                 platform::MessageIcon::Warning);
-        }
+        gravaClassificacao();
     } catch (...) {
-        naoTratado = std::current_exception();
+        // Not saved, and nothing on screen may look as if it could still be; the error itself goes on to the
+        // default error display once the screen waits for the next carcass.
         limpaTelaAposFalha();
+        reiniciaCiclo();
+        throw;
     }
+    reiniciaCiclo();
+}
+
+void TF_ClassificacaoCronologia::gravaClassificacao() {
+    escolheMotivoCronologia();
+    try {
+        store_->gravaClassificacao(RegistroAbate, vIdIdadeOld, vMotivoRecurssivo);
+    } catch (const station::FalhaGravacao& falha) {
+        limpaTelaAposFalha();
+        platform::Dialogs::current().message(this, QStringLiteral(".:: Advertência ::."),
+                                             QStringLiteral("Problemas ao salvar dados.") + QChar(13) +
+                                                 falha.message(),
+                                             platform::MessageIcon::Warning);
+        return;
+    }
+    limpaTela(aguardandoLeitura());
+}
+
+void TF_ClassificacaoCronologia::reiniciaCiclo() {
     operacaoTela.atalhoAcionado = atalho::reinicio;
     ProcessaAtalho();
-    if (naoTratado)
-        std::rethrow_exception(naoTratado);
 }
 
 bool TF_ClassificacaoCronologia::assumeValoresTela() {
     // The genre list is closed before the first lookup, after a lookup that found nothing and after a
     // save: no identification stands then, and there is no genre to take.
-    if (!Q_Genero.isOpen()) {
+    if (!store_->generosAbertos()) {
         recusaIdentificacao();
         return false;
     }
     TEspecieGado& especie = RegistroAbate.especie;
-    if (Q_Genero->eof()) {
-        especie.idEspecieGado = Nullable();
-        especie.descricao = Nullable(QString());
-    } else {
-        especie.idEspecieGado = Nullable::fromVariant(Q_Genero->value(QStringLiteral("id_especie_gado")));
-        especie.descricao = Nullable(Q_Genero->asString(QStringLiteral("descricao")));
-    }
+    const std::optional<TEspecieGado> genero = store_->generoAtual();
+    especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable();
+    especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
 
     TDia dia;
-    const Nullable idDia = Q_RegistroAbate.isOpen() && !Q_RegistroAbate->eof()
-                               ? Nullable::fromVariant(Q_RegistroAbate->value(QStringLiteral("ID_DIA")))
-                               : Nullable();
-    CarregaDIA(idDia, dia);
+    CarregaDIA(store_->idDiaLido(), dia);
     RegistroAbate.DIA = dia;
 
     ValidaIdade();
@@ -148,73 +118,6 @@ void TF_ClassificacaoCronologia::escolheMotivoCronologia() {
         vMotivoRecurssivo = RegistroAbate.anomalias.cronologia.siglaMotivo;
 }
 
-void TF_ClassificacaoCronologia::gravaClassificacao() {
-    const QSqlDatabase conexao = session::sessionConnection();
-    const TRegistroAbate& registro = RegistroAbate;
-    const double idRegistro = registro.idRegistroAbate.toNumber();
-
-    // Another station may have saved this record since the lookup read it. Everything below was decided
-    // from the class the lookup read: whether the class changes, and so which history rows stay. Once another
-    // station's save changed that class, no decision taken from the screen can leave what this save alone
-    // would have left (the history the other save removed is gone), so the save is refused before it writes
-    // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
-    // database's write transaction already holds its lock), so no other save can slip in after the check.
-    platform::Query Q_Auxiliar(conexao);
-    Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
-    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-    Q_Auxiliar.open();
-    const bool alteradoPorOutraEstacao =
-        !Q_Auxiliar.eof() && Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE")) != vIdIdadeOld;
-    Q_Auxiliar.close();
-    if (alteradoPorOutraEstacao)
-        throw platform::Error(registroAlterado);
-
-    Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
-    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-    Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
-    Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, session::GetDataServidor());
-    Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, session::GetUsuario());
-    Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal,
-                        registro.especie.idEspecieGado.toNumber());
-    Q_Auxiliar.execute();
-
-    platform::Query Q_AuxiliarUpd(conexao);
-    Q_AuxiliarUpd.setStatement(catalog::station::InsereHistoricoAnomalia);
-    auto excluiMotivo = [&](const QString& motivo) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoMotivo);
-        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
-        Q_Auxiliar.execute();
-    };
-    auto insereAnomalia = [&](const QString& motivo) {
-        Q_AuxiliarUpd.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_AuxiliarUpd.setParam(QStringLiteral("RESULTADO_CLASSIFICACAO"), ParamType::Text,
-                               resultadoNaoEnquadrado);
-        Q_AuxiliarUpd.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
-        Q_AuxiliarUpd.setParam(QStringLiteral("PONTO_CONTROLE"), ParamType::Text, pontoControle);
-        Q_AuxiliarUpd.execute();
-    };
-
-    const TAnomaliaItem& idade = registro.anomalias.idade;
-    if (!registro.DIA.idDIA.isNull()) {
-        excluiMotivo(motivoIdadeDIA);
-        if (idade.desclassificado) {
-            excluiMotivo(idade.siglaMotivo);
-            insereAnomalia(idade.siglaMotivo);
-        }
-    }
-    if (Nullable(vIdIdadeOld) != registro.idade.idFaixa) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
-        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_Auxiliar.execute();
-    }
-    const TAnomaliaItem& cronologia = registro.anomalias.cronologia;
-    if (cronologia.validar && cronologia.desclassificado) {
-        excluiMotivo(vMotivoRecurssivo);
-        insereAnomalia(vMotivoRecurssivo);
-    }
-}
-
 QString TF_ClassificacaoCronologia::aguardandoLeitura() const {
     return estacaoCracha() ? QStringLiteral("Aguardando Leitura do Crachá!")
                            : QStringLiteral("Aguardando Leitura da Etiqueta");
@@ -229,16 +132,12 @@ void TF_ClassificacaoCronologia::limpaTelaAposFalha() {
 
 void TF_ClassificacaoCronologia::limpaTela(const QString& mensagemFinal) {
     LimpaRegistro();
+    // The record is gone, and with it its order in the lot.
+    mostraResumoLote(QString());
     const TRegistroAbate& registro = RegistroAbate;
-    lblDescricaoSeqLote->setText(registro.sequenciaLote.text());
-    lblDescricaoLote->setText(registro.numeroLoteAbate.text());
-    lblDescricaoQtd->setText(registro.sequenciaAbate.text() + QLatin1String(" - ") +
-                             registro.quantidadeCbLote.text());
-    lblDescricaoDestino->setText(registro.destino.siglaDestinoAbate.text());
-    lblDescricaoSeqAbate->setText(registro.sequenciaAbate.text());
     edtSexo->setText(registro.sexo.value.text());
     edtIdade->setText(registro.idade.codigoFaixa.text());
-    Q_Genero.close();
+    store_->fechaGeneros();
     mostraListaGeneros();
     cbRaca->clear();
     cbRaca->setCurrentText(QString());

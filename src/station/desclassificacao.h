@@ -15,7 +15,8 @@ namespace station::desclassificacao {
 
 // The motive recorded for an age disqualification against the DIA.
 inline constexpr char motivoIdadeDIA[] = "I#D.I.A.";
-// The value of ponto_desclass_cronologia that switches the window rule on.
+// The chronology control point: the value of ponto_desclass_cronologia that switches the window rule on, and
+// the control point of the anomalies this station records.
 inline constexpr char pontoCronologia[] = "CRO";
 
 // Whether the entered age class disqualifies the animal against its DIA record.

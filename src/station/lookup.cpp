@@ -1,51 +1,25 @@
 #include "station/classificacaocronologia.h"
 
 #include "platform/messages.h"
-#include "session/serverhelpers.h"
+#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
-using platform::ParamType;
 using station::Nullable;
 
 // The slaughter record lookup: finds the animal's record for the screen's slaughter date and the
 // session's company, copies it into RegistroAbate, loads what goes with it and moves to the age step, or
 // reports that nothing was found.
 
-namespace {
-
-// The key under which the key table holds the genres valid for the age class.
-constexpr int chaveGenerosValidos = 10;
-
-Nullable coluna(const platform::Query& q, const QString& nome) {
-    return Nullable::fromVariant(q.value(nome));
-}
-
-// A count column as a flag: more than none.
-bool existe(const platform::Query& q, const QString& nome) {
-    return q.asInteger(nome) > 0;
-}
-
-} // namespace
-
 void TF_ClassificacaoCronologia::BuscaRegistroAbate(const QString& cracha, const QString& tipo,
                                                     qint32 sequencia) {
     try {
-        Q_RegistroAbate.close();
-        platform::Query& ra = *Q_RegistroAbate;
-        ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate());
-        ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
-        ra.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
-        ra.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
-        ra.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal,
-                    Parametros.defaultCompany.toNumber());
-        ra.open();
-        operacaoTela.achouProxSequencia = !ra.isEmpty();
+        operacaoTela.achouProxSequencia =
+            store_->buscaRegistroAbate(dataAbate(), cracha, tipo, sequencia, Parametros.defaultCompany);
 
         CarregaLegendaIdade();
         if (operacaoTela.achouProxSequencia)
@@ -74,52 +48,19 @@ void TF_ClassificacaoCronologia::abandonaBusca() {
 }
 
 void TF_ClassificacaoCronologia::mostraRegistroEncontrado() {
-    const platform::Query& ra = *Q_RegistroAbate;
     TRegistroAbate& r = RegistroAbate;
     encontrado = true;
 
-    r.idRegistroAbate = coluna(ra, QStringLiteral("ID_REGISTRO_ABATE"));
-    r.idOrdemCompraGado = coluna(ra, QStringLiteral("ID_ORDEM_COMPRA_GADO"));
-    r.idLoteAbate = coluna(ra, QStringLiteral("ID_LOTE_ABATE"));
-    r.numeroLoteAbate = coluna(ra, QStringLiteral("NUMERO_LOTE"));
-    r.sequenciaLote = coluna(ra, QStringLiteral("SEQUENCIA_LOTE"));
-    r.quantidadeCbLote = coluna(ra, QStringLiteral("QUANTIDADE_CABECAS"));
-    r.quantidadeCbCrachaLote = coluna(ra, QStringLiteral("QUANTIDADE_CABECAS_CRACHA"));
-    r.sequenciaAbate = coluna(ra, QStringLiteral("SEQUENCIA_ABATE"));
-    r.numeroCracha = coluna(ra, QStringLiteral("CRACHA"));
-    r.numeroBrinco = coluna(ra, QStringLiteral("NUMERO_BRINCO"));
-    r.sexo.value = coluna(ra, QStringLiteral("SEXO"));
-    r.sexo.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_SEXO"));
-    r.idade.idFaixa = coluna(ra, QStringLiteral("ID_IDADE"));
-    r.idade.codigoFaixa = coluna(ra, QStringLiteral("CODIGO_IDADE"));
+    store_->copiaRegistro(r);
     // A record without an age class has none yet: 0, which the valid-genre set reads as any class.
-    vIdIdadeOld = ra.asFloat(QStringLiteral("ID_IDADE"));
-    r.idade.meses = coluna(ra, QStringLiteral("IDADE_MESES"));
-    r.idade.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_IDADE"));
-    r.raca.idRaca = coluna(ra, QStringLiteral("ID_RACA"));
-    r.raca.descricao = coluna(ra, QStringLiteral("DESCRICAO_RACA"));
-    r.raca.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_RACA"));
-    r.destino.exigenciaCronologia = coluna(ra, QStringLiteral("EXIGENCIA_CRONOLOGIA"));
-    r.destino.mesMinimoCronologia = coluna(ra, QStringLiteral("MES_MININO_CRONOLOGIA"));
-    r.destino.mesMaximoCronologia = coluna(ra, QStringLiteral("MES_MAXIMO_CRONOLOGIA"));
-    r.destino.motivoDesclassCronologia = coluna(ra, QStringLiteral("MOTIVO_DESCLASS_CRONOLOGIA"));
-    r.destino.siglaDestinoAbate = Nullable(ra.asString(QStringLiteral("SIGLA")));
-    r.destino.idDestinoAbate = ra.isNull(QStringLiteral("ID_DESTINO_ABATE"))
-                                   ? Nullable(0)
-                                   : coluna(ra, QStringLiteral("ID_DESTINO_ABATE"));
+    vIdIdadeOld = store_->idIdadeLida();
 
     CarregaSiglaRastreabilidade(r.idLoteAbate.toNumber());
     TDia dia;
-    CarregaDIA(coluna(ra, QStringLiteral("ID_DIA")), dia);
+    CarregaDIA(store_->idDiaLido(), dia);
     r.DIA = dia;
 
-    lblDescricaoSeqLote->setText(r.sequenciaLote.text());
-    lblDescricaoLote->setText(r.numeroLoteAbate.text());
-    lblDescricaoQtd->setText(
-        QString::number(BuscaOrdemLote(r.idLoteAbate.toNumber(), r.idRegistroAbate.toNumber())) +
-        QStringLiteral(" - ") + r.quantidadeCbLote.text());
-    lblDescricaoDestino->setText(r.destino.siglaDestinoAbate.text());
-    lblDescricaoSeqAbate->setText(r.sequenciaAbate.text());
+    mostraResumoLote(QString::number(BuscaOrdemLote(r.idLoteAbate.toNumber(), r.idRegistroAbate.toNumber())));
     edtSexo->setText(r.sexo.value.text());
 
     cbRaca->clear();
@@ -127,15 +68,19 @@ void TF_ClassificacaoCronologia::mostraRegistroEncontrado() {
     cbRaca->setCurrentIndex(0);
 
     CarregaGenerosValidos(vIdIdadeOld, 0);
-    abreListaGeneros(ra.asFloat(QStringLiteral("ID_ESPECIE")));
+    // A record without a sex lists the genres of both sexes, as the genre step does.
+    store_->abreGeneros(r.idLoteAbate, r.sexo.value.text().trimmed());
+    store_->localizaGenero(Nullable(store_->idEspecieLida()));
+    mostraListaGeneros();
 
     pnlEdtIdade->setEnabled(true);
     edtIdade->setEnabled(true);
     setMensagem(QString());
 
-    const platform::Query& genero = *Q_Genero;
-    r.especie.idEspecieGado = Nullable(genero.asFloat(QStringLiteral("ID_ESPECIE_GADO")));
-    r.especie.descricao = Nullable(genero.asString(QStringLiteral("DESCRICAO")));
+    // An empty list gives no genre: key 0 and an empty description.
+    const std::optional<TEspecieGado> genero = store_->generoAtual();
+    r.especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable(0);
+    r.especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
     setChaveGenero(r.especie.idEspecieGado);
 
     VerificaDesclassificacao();
@@ -154,19 +99,17 @@ void TF_ClassificacaoCronologia::mostraRegistroNaoEncontrado() {
     const TRegistroAbate& r = RegistroAbate;
     encontrado = false;
 
-    // The record on screen stays as it was: its labels are shown again.
-    lblDescricaoSeqLote->setText(r.sequenciaLote.text());
-    lblDescricaoLote->setText(r.numeroLoteAbate.text());
-    lblDescricaoQtd->setText(r.sequenciaLote.text() + QStringLiteral(" - ") + r.quantidadeCbLote.text());
-    lblDescricaoDestino->setText(r.destino.siglaDestinoAbate.text());
-    lblDescricaoSeqAbate->setText(r.sequenciaAbate.text());
+    // The record on screen stays as it was: its labels are shown again, with the lot's sequence in place
+    // of the order, which is not looked up again.
+    mostraResumoLote(r.sequenciaLote.text());
 
     edtCracha->setText(QStringLiteral("?"));
     edtCracha->selectAll();
     edtSexo->setText(r.sexo.value.text());
     edtIdade->setText(r.idade.codigoFaixa.text());
 
-    fechaListaGeneros();
+    store_->fechaGeneros();
+    mostraListaGeneros();
     cbRaca->clear();
 
     setMensagem(Parametros.metodoIdentificaAnimalAbate == Nullable("C")
@@ -183,88 +126,29 @@ void TF_ClassificacaoCronologia::mostraRegistroNaoEncontrado() {
     DestacaAtalho();
 }
 
-void TF_ClassificacaoCronologia::abreListaGeneros(double idEspecie) {
-    Q_Genero.close();
-    platform::Query& genero = *Q_Genero;
-    genero.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal,
-                    RegistroAbate.idLoteAbate.toNumber());
-    // A record without a sex lists the genres of both sexes, as the genre step does.
-    const QString sexo = RegistroAbate.sexo.value.text().trimmed();
-    genero.setParam(QStringLiteral("sexo"), ParamType::Text, sexo.isEmpty() ? QStringLiteral("X") : sexo);
-    genero.open();
-
-    QList<TEspecieGado> linhas;
-    for (; !genero.eof(); genero.next())
-        linhas << TEspecieGado{coluna(genero, QStringLiteral("ID_ESPECIE_GADO")),
-                               coluna(genero, QStringLiteral("DESCRICAO"))};
-    genero.first();
-    genero.locate(QStringLiteral("ID_ESPECIE_GADO"), idEspecie);
-    preencheGeneros(linhas);
-}
-
-void TF_ClassificacaoCronologia::fechaListaGeneros() {
-    Q_Genero.close();
-    preencheGeneros({});
+void TF_ClassificacaoCronologia::mostraResumoLote(const QString& ordemNoLote) {
+    const TRegistroAbate& r = RegistroAbate;
+    lblDescricaoSeqLote->setText(r.sequenciaLote.text());
+    lblDescricaoLote->setText(r.numeroLoteAbate.text());
+    lblDescricaoQtd->setText(ordemNoLote + QStringLiteral(" - ") + r.quantidadeCbLote.text());
+    lblDescricaoDestino->setText(r.destino.siglaDestinoAbate.text());
+    lblDescricaoSeqAbate->setText(r.sequenciaAbate.text());
 }
 
 void TF_ClassificacaoCronologia::CarregaGenerosValidos(double idIdade, double idEspecie) {
-    Q_ValidaIdadeGenero.close();
-    platform::Query& q = *Q_ValidaIdadeGenero;
-    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
-    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
-    q.open();
-    for (; !q.eof(); q.next())
-        session::InsereClausulaIn(chaveGenerosValidos, q.asFloat(QStringLiteral("ID_GENERO")));
+    store_->carregaGenerosValidos(idIdade, idEspecie);
 }
 
 void TF_ClassificacaoCronologia::CarregaSiglaRastreabilidade(double idLoteAbate) {
-    Q_SiglaRastreabilidade.close();
-    platform::Query& q = *Q_SiglaRastreabilidade;
-    q.setParam(QStringLiteral("ID_LOTE_ABATE"), ParamType::Decimal, idLoteAbate);
-    q.open();
-    if (q.isEmpty()) {
-        SiglaRastreabilidade.NR = QStringLiteral("NR");
-        SiglaRastreabilidade.SB = QStringLiteral("SB");
-        SiglaRastreabilidade.SB_EX = QStringLiteral("SB-EX");
-        return;
-    }
-    for (; !q.eof(); q.next()) {
-        const QString sigla = q.asString(QStringLiteral("SIGLA"));
-        const QString identificacao = q.asString(QStringLiteral("IDENTIFICACAO_SIGLA"));
-        if (sigla == QLatin1String("NR"))
-            SiglaRastreabilidade.NR = identificacao;
-        else if (sigla == QLatin1String("SB"))
-            SiglaRastreabilidade.SB = identificacao;
-        else if (sigla == QLatin1String("SB-EX"))
-            SiglaRastreabilidade.SB_EX = identificacao;
-    }
+    store_->carregaSiglaRastreabilidade(idLoteAbate, SiglaRastreabilidade);
 }
 
 qint32 TF_ClassificacaoCronologia::BuscaOrdemLote(double idLoteAbate, double idRegistroAbate) {
-    qryBuscaOrdemAbate.close();
-    platform::Query& q = *qryBuscaOrdemAbate;
-    q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, idLoteAbate);
-    q.open();
-    for (; !q.eof(); q.next())
-        if (q.asFloat(QStringLiteral("ID_REGISTRO_ABATE")) == idRegistroAbate)
-            return q.asInteger(QStringLiteral("ORDEM"));
-    // Not among the lot's records (it left the lot meanwhile): it counts after them, as the only record of
-    // an empty lot is the first.
-    return q.recordCount() + 1;
+    return store_->buscaOrdemLote(idLoteAbate, idRegistroAbate);
 }
 
 void TF_ClassificacaoCronologia::CarregaDIA(const Nullable& idDia, TDia& dia) {
-    Q_DIA.close();
-    const auto fecha = qScopeGuard([this] { Q_DIA.close(); });
-    platform::Query& q = *Q_DIA;
-    q.setParam(QStringLiteral("id_dia"), ParamType::Decimal, idDia.toVariant());
-    q.open();
-    dia.idDIA = {};
-    if (!q.isEmpty()) {
-        dia.idDIA = coluna(q, QStringLiteral("id_dia"));
-        dia.idade.meses = coluna(q, QStringLiteral("idade_meses"));
-        dia.idade.idFaixa = coluna(q, QStringLiteral("id_idade"));
-    }
+    store_->carregaDIA(idDia, dia);
 }
 
 void TF_ClassificacaoCronologia::LimpaRegistro() {

@@ -1,8 +1,8 @@
 #include "station/classificacaocronologia.h"
 
 #include "station/desclassificacao.h"
+#include "station/registroabatestore.h"
 
-using platform::ParamType;
 using station::Nullable;
 namespace regras = station::desclassificacao;
 
@@ -27,14 +27,7 @@ void TF_ClassificacaoCronologia::VerificaDesclassificacao() {
 
     // Whether the destination disqualifies under the motive; a destination without a row for it does not.
     const auto desclassifica = [&](const QString& motivo) {
-        Q_MotivoDesclassifica.close();
-        platform::Query& q = *Q_MotivoDesclassifica;
-        q.setParam(QStringLiteral("sigla_destino"), ParamType::Text, destino.siglaDestinoAbate.text());
-        q.setParam(QStringLiteral("sigla_motivo"), ParamType::Text, motivo);
-        q.open();
-        return q.isEmpty() ? std::optional<bool>()
-                           : std::optional(Nullable::fromVariant(q.value(QStringLiteral("DESCLASSIFICA"))) ==
-                                           Nullable(1));
+        return store_->desclassifica(destino.siglaDestinoAbate.text(), motivo);
     };
     if (const auto idade = desclassifica(a.idade.siglaMotivo))
         a.idade.validar = *idade;
@@ -71,19 +64,8 @@ void TF_ClassificacaoCronologia::ValidaMotivoCronologia(const QString& motivo, d
     if (faixaFinal.isNull())
         return;
     const qint32 mesFinal = faixaFinal.toInteger();
-    const auto proximo = [&](const QString& motivoAtual,
-                             const Nullable& destino) -> std::optional<regras::ProximoDestino> {
-        Q_ValidaMotivoCronologia.close();
-        platform::Query& q = *Q_ValidaMotivoCronologia;
-        q.setParam(QStringLiteral("motivo"), ParamType::Text, motivoAtual);
-        q.setParam(QStringLiteral("id_registro_abate"), ParamType::Decimal, idRegistroAbate);
-        q.setParam(QStringLiteral("id_procedencia"), ParamType::Decimal, destino.toNumber());
-        q.setParam(QStringLiteral("faixa_mes_final"), ParamType::Integer, mesFinal);
-        q.open();
-        if (q.isEmpty())
-            return std::nullopt;
-        return regras::ProximoDestino{q.asString(QStringLiteral("motivo_desclass_cronologia")),
-                                      Nullable::fromVariant(q.value(QStringLiteral("id_destino_abate")))};
+    const auto proximo = [&](const QString& motivoAtual, const Nullable& destino) {
+        return store_->proximoDestino(motivoAtual, idRegistroAbate, destino, mesFinal);
     };
     vMotivoRecurssivo = regras::seguirCadeiaMotivo(motivo, Nullable(idProcedencia), proximo);
 }

@@ -5,8 +5,8 @@
 
 #include "platform/dialogs.h"
 #include "platform/messages.h"
-#include "session/serverhelpers.h"
 #include "station/codetext.h"
+#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 
 #include <QDateEdit>
@@ -288,7 +288,7 @@ void TF_ClassificacaoCronologia::AlteraDataAbate() {
     if (resposta.isEmpty())
         return;
     const auto digitada = station::parseDataDigitada(resposta, QDate::currentDate());
-    setDataAbate(digitada ? *digitada : session::GetDataServidor().date());
+    setDataAbate(digitada ? *digitada : store_->dataServidor());
 }
 
 void TF_ClassificacaoCronologia::CodigoBarrasManual() {

@@ -2,6 +2,7 @@
 #include "platform/error.h"
 #include "session/globallibrary.h"
 #include "station/classificacaocronologia.h"
+#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 #include "station/valorinteiro.h"
 #include "support/stationfixture.h"
@@ -220,11 +221,11 @@ private slots:
         QCOMPARE(chave10(), QList<double>({1, 3}));
         QCOMPARE(generos(*w), QStringList({"BOI", "NOVILHO"}));
         QCOMPARE(w->DBLkGenero->currentText(), QString("BOI"));
-        QCOMPARE(w->Q_Genero->asString("DESCRICAO"), QString("BOI"));
+        QCOMPARE(w->store().Q_Genero()->asString("DESCRICAO"), QString("BOI"));
         QCOMPARE(r.especie.idEspecieGado, Nullable(10));
         QCOMPARE(r.especie.descricao, Nullable("BOI"));
-        QVERIFY(w->Q_RegistroAbate.isOpen());
-        QCOMPARE(w->Q_RegistroAbate->asInteger("ID_DIA"), 50);
+        QVERIFY(w->store().Q_RegistroAbate().isOpen());
+        QCOMPARE(w->store().Q_RegistroAbate()->asInteger("ID_DIA"), 50);
         QVERIFY(fx.dialogs.messages.isEmpty());
 
         const QString folder = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");
@@ -291,7 +292,7 @@ private slots:
         QCOMPARE(w->edtSexo->text(), QString("M"));
         QCOMPARE(w->edtIdade->text(), QString("2"));
         QCOMPARE(w->RegistroAbate.idRegistroAbate, Nullable(100));
-        QVERIFY(!w->Q_Genero.isOpen());
+        QVERIFY(!w->store().Q_Genero().isOpen());
         QCOMPARE(w->DBLkGenero->count(), 0);
         QCOMPARE(w->cbRaca->count(), 0);
         QCOMPARE(station::tela::cor(w->pnlAtalhoCracha), highlight);

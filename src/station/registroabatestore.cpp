@@ -1,0 +1,397 @@
+#include "station/registroabatestore.h"
+
+#include "platform/query.h"
+#include "session/globallibrary.h"
+#include "session/serverhelpers.h"
+#include "session/transaction.h"
+
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+using platform::ParamType;
+
+namespace station {
+
+namespace {
+
+const QString resultadoNaoEnquadrado = QStringLiteral("NE");
+const QString registroAlterado = QStringLiteral(
+    "A idade do animal foi alterada por outra estação depois da leitura. Faça a leitura novamente.");
+
+Nullable coluna(const platform::Query& q, const QString& nome) {
+    return Nullable::fromVariant(q.value(nome));
+}
+
+// A count column as a flag: more than none.
+bool existe(const platform::Query& q, const QString& nome) {
+    return q.asInteger(nome) > 0;
+}
+
+// The age table's codes are numbers. A typed code that does not read as one (the age field lets
+// punctuation through) is simply not a registered class: it is never handed to the numeric parameter,
+// where the suite's database would fail on the conversion.
+bool codigoNumerico(const QString& codigo) {
+    static const QRegularExpression numero(QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
+    return numero.match(codigo).hasMatch();
+}
+
+QString mensagemDe(const std::exception& erro) {
+    const auto* proprio = dynamic_cast<const platform::Error*>(&erro);
+    return proprio ? proprio->message() : QString::fromUtf8(erro.what());
+}
+
+} // namespace
+
+QDate RegistroAbateStore::dataServidor() {
+    return session::GetDataServidor().date();
+}
+
+void RegistroAbateStore::iniciaParametros(TParametros& parametros) {
+    parametros.defaultCompany = Nullable::fromVariant(session::GetEmpresa());
+    parametros.metodoIdentificaAnimalAbate = {};
+    parametros.idLayoutEtqIdentificaAbate = {};
+    parametros.modoDesclassificacaoRastreab = {};
+    parametros.utiliza_tolerancia_descl_idade = {};
+    parametros.tolerancia_mes = {};
+    parametros.ponto_desclass_cronologia = {};
+    parametros.portaImpressora = QStringLiteral("TSPRN");
+}
+
+void RegistroAbateStore::carregaParametros(TParametros& parametros) {
+    platform::Query q(session::sessionConnection());
+    q.setStatement(catalog::station::CarregaParametros);
+    q.setParam(QStringLiteral("EMPRESA"), ParamType::Decimal, parametros.defaultCompany.toVariant());
+    q.open();
+    if (q.isEmpty())
+        return;
+    parametros.metodoIdentificaAnimalAbate = coluna(q, QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"));
+    parametros.idLayoutEtqIdentificaAbate = coluna(q, QStringLiteral("ID_LAYOUT_ETQ_IDENTIFICA_ABATE"));
+    parametros.modoDesclassificacaoRastreab = coluna(q, QStringLiteral("MODO_DESCLASSIFICACAO_RASTREAB"));
+    parametros.utiliza_tolerancia_descl_idade = coluna(q, QStringLiteral("UTILIZA_TOLERANCIA_DESCL_IDADE"));
+    parametros.tolerancia_mes = coluna(q, QStringLiteral("TOLERANCIA_MES"));
+    parametros.ponto_desclass_cronologia = coluna(q, QStringLiteral("PONTO_DESCLASS_CRONOLOGIA"));
+}
+
+QStringList RegistroAbateStore::legendaIdade() {
+    platform::Query q(session::sessionConnection());
+    q.setStatement(catalog::station::CarregaLegendaIdade);
+    q.open();
+    QStringList linhas;
+    for (; !q.eof(); q.next())
+        linhas << q.asString(QStringLiteral("LEGENDA"));
+    return linhas;
+}
+
+bool RegistroAbateStore::buscaRegistroAbate(const QDate& dataAbate, const QString& cracha,
+                                            const QString& tipo, qint32 sequencia, const Nullable& empresa) {
+    Q_RegistroAbate_.close();
+    platform::Query& ra = *Q_RegistroAbate_;
+    ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate);
+    ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
+    ra.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
+    ra.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
+    ra.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal, empresa.toNumber());
+    ra.open();
+    return !ra.isEmpty();
+}
+
+void RegistroAbateStore::copiaRegistro(TRegistroAbate& r) const {
+    const platform::Query& ra = *Q_RegistroAbate_;
+    r.idRegistroAbate = coluna(ra, QStringLiteral("ID_REGISTRO_ABATE"));
+    r.idOrdemCompraGado = coluna(ra, QStringLiteral("ID_ORDEM_COMPRA_GADO"));
+    r.idLoteAbate = coluna(ra, QStringLiteral("ID_LOTE_ABATE"));
+    r.numeroLoteAbate = coluna(ra, QStringLiteral("NUMERO_LOTE"));
+    r.sequenciaLote = coluna(ra, QStringLiteral("SEQUENCIA_LOTE"));
+    r.quantidadeCbLote = coluna(ra, QStringLiteral("QUANTIDADE_CABECAS"));
+    r.quantidadeCbCrachaLote = coluna(ra, QStringLiteral("QUANTIDADE_CABECAS_CRACHA"));
+    r.sequenciaAbate = coluna(ra, QStringLiteral("SEQUENCIA_ABATE"));
+    r.numeroCracha = coluna(ra, QStringLiteral("CRACHA"));
+    r.numeroBrinco = coluna(ra, QStringLiteral("NUMERO_BRINCO"));
+    r.sexo.value = coluna(ra, QStringLiteral("SEXO"));
+    r.sexo.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_SEXO"));
+    r.idade.idFaixa = coluna(ra, QStringLiteral("ID_IDADE"));
+    r.idade.codigoFaixa = coluna(ra, QStringLiteral("CODIGO_IDADE"));
+    r.idade.meses = coluna(ra, QStringLiteral("IDADE_MESES"));
+    r.idade.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_IDADE"));
+    r.raca.idRaca = coluna(ra, QStringLiteral("ID_RACA"));
+    r.raca.descricao = coluna(ra, QStringLiteral("DESCRICAO_RACA"));
+    r.raca.existeAnomalia = existe(ra, QStringLiteral("EXISTE_DESCLASSIFICACAO_RACA"));
+    r.destino.exigenciaCronologia = coluna(ra, QStringLiteral("EXIGENCIA_CRONOLOGIA"));
+    r.destino.mesMinimoCronologia = coluna(ra, QStringLiteral("MES_MININO_CRONOLOGIA"));
+    r.destino.mesMaximoCronologia = coluna(ra, QStringLiteral("MES_MAXIMO_CRONOLOGIA"));
+    r.destino.motivoDesclassCronologia = coluna(ra, QStringLiteral("MOTIVO_DESCLASS_CRONOLOGIA"));
+    // Never null: a lot without a destination has an empty code and key 0.
+    r.destino.siglaDestinoAbate = Nullable(ra.asString(QStringLiteral("SIGLA")));
+    r.destino.idDestinoAbate = ra.isNull(QStringLiteral("ID_DESTINO_ABATE"))
+                                   ? Nullable(0)
+                                   : coluna(ra, QStringLiteral("ID_DESTINO_ABATE"));
+}
+
+double RegistroAbateStore::idIdadeLida() const {
+    return Q_RegistroAbate_->asFloat(QStringLiteral("ID_IDADE"));
+}
+
+double RegistroAbateStore::idEspecieLida() const {
+    return Q_RegistroAbate_->asFloat(QStringLiteral("ID_ESPECIE"));
+}
+
+Nullable RegistroAbateStore::idDiaLido() const {
+    if (!Q_RegistroAbate_.isOpen() || Q_RegistroAbate_->eof())
+        return {};
+    return coluna(*Q_RegistroAbate_, QStringLiteral("ID_DIA"));
+}
+
+void RegistroAbateStore::carregaSiglaRastreabilidade(double idLoteAbate, TSiglaRastreabilidade& siglas) {
+    Q_SiglaRastreabilidade_.close();
+    platform::Query& q = *Q_SiglaRastreabilidade_;
+    q.setParam(QStringLiteral("ID_LOTE_ABATE"), ParamType::Decimal, idLoteAbate);
+    q.open();
+    if (q.isEmpty()) {
+        siglas.NR = QStringLiteral("NR");
+        siglas.SB = QStringLiteral("SB");
+        siglas.SB_EX = QStringLiteral("SB-EX");
+        return;
+    }
+    for (; !q.eof(); q.next()) {
+        const QString sigla = q.asString(QStringLiteral("SIGLA"));
+        const QString identificacao = q.asString(QStringLiteral("IDENTIFICACAO_SIGLA"));
+        if (sigla == QLatin1String("NR"))
+            siglas.NR = identificacao;
+        else if (sigla == QLatin1String("SB"))
+            siglas.SB = identificacao;
+        else if (sigla == QLatin1String("SB-EX"))
+            siglas.SB_EX = identificacao;
+    }
+}
+
+qint32 RegistroAbateStore::buscaOrdemLote(double idLoteAbate, double idRegistroAbate) {
+    qryBuscaOrdemAbate_.close();
+    platform::Query& q = *qryBuscaOrdemAbate_;
+    q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, idLoteAbate);
+    q.open();
+    for (; !q.eof(); q.next())
+        if (q.asFloat(QStringLiteral("ID_REGISTRO_ABATE")) == idRegistroAbate)
+            return q.asInteger(QStringLiteral("ORDEM"));
+    // Not among the lot's records (it left the lot meanwhile): it counts after them, as the only record of
+    // an empty lot is the first.
+    return q.recordCount() + 1;
+}
+
+void RegistroAbateStore::carregaDIA(const Nullable& idDia, TDia& dia) {
+    Q_DIA_.close();
+    const auto fecha = qScopeGuard([this] { Q_DIA_.close(); });
+    platform::Query& q = *Q_DIA_;
+    q.setParam(QStringLiteral("id_dia"), ParamType::Decimal, idDia.toVariant());
+    q.open();
+    dia.idDIA = {};
+    if (!q.isEmpty()) {
+        dia.idDIA = coluna(q, QStringLiteral("id_dia"));
+        dia.idade.meses = coluna(q, QStringLiteral("idade_meses"));
+        dia.idade.idFaixa = coluna(q, QStringLiteral("id_idade"));
+    }
+}
+
+bool RegistroAbateStore::buscaIdade(const Nullable& codigo, TIdade& idade) {
+    Q_Idade_.close();
+    if (codigo.isNull() || codigoNumerico(codigo.text())) {
+        platform::Query& q = *Q_Idade_;
+        q.setParam(QStringLiteral("MES"), ParamType::Decimal, 0);
+        q.declareParam(QStringLiteral("IDADE_MESES"), ParamType::Decimal);
+        q.setParam(QStringLiteral("CODIGO_IDADE"), ParamType::Decimal, codigo.toVariant());
+        q.open();
+    }
+    const bool achou = Q_Idade_.isOpen() && !Q_Idade_->eof();
+    const auto daFaixa = [&](const char* nome) {
+        return achou ? coluna(*Q_Idade_, QLatin1String(nome)) : Nullable();
+    };
+    idade.idFaixa = daFaixa("ID_IDADE");
+    idade.faixaInicial = daFaixa("MESES_INICIO");
+    idade.faixaFinal = daFaixa("MESES_FIM");
+    return achou;
+}
+
+bool RegistroAbateStore::existeIdade(const QString& codigo) {
+    if (!codigoNumerico(codigo))
+        return false;
+    platform::Query q(session::sessionConnection());
+    q.setStatement(catalog::station::ExisteIdade);
+    q.setParam(QStringLiteral("id_dade"), ParamType::Text, codigo);
+    q.open();
+    return !q.isEmpty();
+}
+
+void RegistroAbateStore::carregaGenerosValidos(double idIdade, double idEspecie) {
+    Q_ValidaIdadeGenero_.close();
+    platform::Query& q = *Q_ValidaIdadeGenero_;
+    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
+    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
+    q.open();
+    for (; !q.eof(); q.next())
+        session::InsereClausulaIn(chaveGenerosValidos, q.asFloat(QStringLiteral("ID_GENERO")));
+}
+
+void RegistroAbateStore::limpaGenerosValidos() {
+    session::LimpaClausulaIn(chaveGenerosValidos);
+}
+
+bool RegistroAbateStore::idadeCompativelGenero(double idIdade, double idEspecie) {
+    Q_ValidaIdadeGenero_.close();
+    platform::Query& q = *Q_ValidaIdadeGenero_;
+    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
+    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
+    q.open();
+    return !q.isEmpty();
+}
+
+void RegistroAbateStore::abreGeneros(const Nullable& idLoteAbate, const QString& sexo) {
+    Q_Genero_.close();
+    platform::Query& q = *Q_Genero_;
+    q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, idLoteAbate.toVariant());
+    q.setParam(QStringLiteral("sexo"), ParamType::Text, sexo.isEmpty() ? QStringLiteral("X") : sexo);
+    q.open();
+}
+
+void RegistroAbateStore::fechaGeneros() {
+    Q_Genero_.close();
+}
+
+bool RegistroAbateStore::localizaGenero(const Nullable& idEspecieGado) {
+    return Q_Genero_.isOpen() &&
+           Q_Genero_->locate(QStringLiteral("id_especie_gado"), idEspecieGado.toVariant());
+}
+
+QList<TEspecieGado> RegistroAbateStore::generos() {
+    QList<TEspecieGado> linhas;
+    if (!Q_Genero_.isOpen())
+        return linhas;
+    platform::Query& q = *Q_Genero_;
+    const int atual = q.recNo();
+    for (q.first(); !q.eof(); q.next())
+        linhas << TEspecieGado{coluna(q, QStringLiteral("id_especie_gado")),
+                               coluna(q, QStringLiteral("descricao"))};
+    q.setRecNo(atual);
+    return linhas;
+}
+
+std::optional<TEspecieGado> RegistroAbateStore::generoAtual() const {
+    if (!Q_Genero_.isOpen() || Q_Genero_->eof())
+        return std::nullopt;
+    const platform::Query& q = *Q_Genero_;
+    return TEspecieGado{coluna(q, QStringLiteral("id_especie_gado")), coluna(q, QStringLiteral("descricao"))};
+}
+
+std::optional<bool> RegistroAbateStore::desclassifica(const QString& siglaDestino, const QString& motivo) {
+    Q_MotivoDesclassifica_.close();
+    platform::Query& q = *Q_MotivoDesclassifica_;
+    q.setParam(QStringLiteral("sigla_destino"), ParamType::Text, siglaDestino);
+    q.setParam(QStringLiteral("sigla_motivo"), ParamType::Text, motivo);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return coluna(q, QStringLiteral("DESCLASSIFICA")) == Nullable(1);
+}
+
+std::optional<desclassificacao::ProximoDestino> RegistroAbateStore::proximoDestino(const QString& motivo,
+                                                                                   double idRegistroAbate,
+                                                                                   const Nullable& idDestino,
+                                                                                   qint32 mesFinal) {
+    Q_ValidaMotivoCronologia_.close();
+    platform::Query& q = *Q_ValidaMotivoCronologia_;
+    q.setParam(QStringLiteral("motivo"), ParamType::Text, motivo);
+    q.setParam(QStringLiteral("id_registro_abate"), ParamType::Decimal, idRegistroAbate);
+    q.setParam(QStringLiteral("id_procedencia"), ParamType::Decimal, idDestino.toNumber());
+    q.setParam(QStringLiteral("faixa_mes_final"), ParamType::Integer, mesFinal);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return desclassificacao::ProximoDestino{q.asString(QStringLiteral("motivo_desclass_cronologia")),
+                                            coluna(q, QStringLiteral("id_destino_abate"))};
+}
+
+void RegistroAbateStore::gravaClassificacao(const TRegistroAbate& registro, double idIdadeLida,
+                                            const QString& motivoCronologia) {
+    session::Transaction transacao(session::sessionConnection());
+    try {
+        gravaNaTransacao(registro, idIdadeLida, motivoCronologia);
+        transacao.commit();
+    } catch (const std::exception& erro) {
+        // Rolled back here, before the failure is shown: the caller shows it in a modal box, and the write
+        // lock must not stay held (other stations waiting on it) while the operator reads it.
+        try {
+            transacao.rollback();
+        } catch (const std::exception&) {
+            // The database already undid the transaction (a statement that rolls it back itself).
+        }
+        throw FalhaGravacao(mensagemDe(erro));
+    }
+}
+
+void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double idIdadeLida,
+                                          const QString& motivoCronologia) {
+    const QSqlDatabase conexao = session::sessionConnection();
+    const double idRegistro = registro.idRegistroAbate.toNumber();
+
+    // Another station may have saved this record since the lookup read it. Everything below was decided
+    // from the class the lookup read: whether the class changes, and so which history rows stay. Once another
+    // station's save changed that class, no decision taken from the screen can leave what this save alone
+    // would have left (the history the other save removed is gone), so the save is refused before it writes
+    // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
+    // database's write transaction already holds its lock), so no other save can slip in after the check.
+    platform::Query Q_Auxiliar(conexao);
+    Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
+    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+    Q_Auxiliar.open();
+    const bool alteradoPorOutraEstacao =
+        !Q_Auxiliar.eof() && Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE")) != idIdadeLida;
+    Q_Auxiliar.close();
+    if (alteradoPorOutraEstacao)
+        throw platform::Error(registroAlterado);
+
+    Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
+    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+    Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
+    Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, session::GetDataServidor());
+    Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, session::GetUsuario());
+    Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal,
+                        registro.especie.idEspecieGado.toNumber());
+    Q_Auxiliar.execute();
+
+    platform::Query Q_AuxiliarUpd(conexao);
+    Q_AuxiliarUpd.setStatement(catalog::station::InsereHistoricoAnomalia);
+    auto excluiMotivo = [&](const QString& motivo) {
+        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoMotivo);
+        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+        Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
+        Q_Auxiliar.execute();
+    };
+    auto insereAnomalia = [&](const QString& motivo) {
+        Q_AuxiliarUpd.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+        Q_AuxiliarUpd.setParam(QStringLiteral("RESULTADO_CLASSIFICACAO"), ParamType::Text,
+                               resultadoNaoEnquadrado);
+        Q_AuxiliarUpd.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
+        Q_AuxiliarUpd.setParam(QStringLiteral("PONTO_CONTROLE"), ParamType::Text,
+                               QString::fromLatin1(desclassificacao::pontoCronologia));
+        Q_AuxiliarUpd.execute();
+    };
+
+    const TAnomaliaItem& idade = registro.anomalias.idade;
+    if (!registro.DIA.idDIA.isNull()) {
+        excluiMotivo(QString::fromLatin1(desclassificacao::motivoIdadeDIA));
+        if (idade.desclassificado) {
+            excluiMotivo(idade.siglaMotivo);
+            insereAnomalia(idade.siglaMotivo);
+        }
+    }
+    if (Nullable(idIdadeLida) != registro.idade.idFaixa) {
+        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
+        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+        Q_Auxiliar.execute();
+    }
+    const TAnomaliaItem& cronologia = registro.anomalias.cronologia;
+    if (cronologia.validar && cronologia.desclassificado) {
+        excluiMotivo(motivoCronologia);
+        insereAnomalia(motivoCronologia);
+    }
+}
+
+} // namespace station
