@@ -41,6 +41,6 @@ extern const QString SQLiteBeginWriteTransaction;
 extern const QString SQLiteCommit;
 extern const QString SQLiteRollback;
 
-QVector<const platform::Statement*> sessionStatements();
+const QVector<const platform::Statement*>& sessionStatements();
 
 } // namespace catalog

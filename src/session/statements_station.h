@@ -7,7 +7,7 @@
 // Statements of the classification point.
 namespace catalog {
 
-QVector<const platform::Statement*> stationStatements();
+const QVector<const platform::Statement*>& stationStatements();
 
 namespace station {
 

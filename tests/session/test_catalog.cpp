@@ -12,16 +12,18 @@ private slots:
     void dialectsTakeTheSameParameters() {
         QSet<QString> names;
         for (const platform::Statement* s : catalog::all()) {
-            const QString name = QString::fromLatin1(s->name);
+            const QString name = QString::fromLatin1(s->name());
+            const QString& oracle = s->text(platform::Dialect::Oracle);
+            const QString& sqlite = s->text(platform::Dialect::SQLite);
             QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));
             names.insert(name);
-            QVERIFY2(!s->oracle.isEmpty() && !s->sqlite.isEmpty(), s->name);
+            QVERIFY2(!oracle.isEmpty() && !sqlite.isEmpty(), s->name());
             auto sorted = [](QStringList l) {
                 l.sort();
                 return l;
             };
-            QCOMPARE(sorted(platform::toPositional(s->sqlite).names),
-                     sorted(platform::toPositional(s->oracle).names));
+            QCOMPARE(sorted(platform::toPositional(sqlite).names),
+                     sorted(platform::toPositional(oracle).names));
         }
     }
 };
