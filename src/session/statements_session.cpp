@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-namespace catalog {
+namespace session::catalog {
 
 namespace {
 
@@ -91,4 +91,4 @@ const QVector<const Statement*>& sessionStatements() {
     return entries.entries();
 }
 
-} // namespace catalog
+} // namespace session::catalog

@@ -1,6 +1,6 @@
 #include "session/statements_station.h"
 
-namespace catalog {
+namespace session::catalog {
 
 namespace station {
 
@@ -451,4 +451,4 @@ const QVector<const platform::Statement*>& stationStatements() {
     return station::entries.entries();
 }
 
-} // namespace catalog
+} // namespace session::catalog

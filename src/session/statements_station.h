@@ -5,7 +5,7 @@
 #include <QVector>
 
 // Statements of the classification point.
-namespace catalog {
+namespace session::catalog {
 
 const QVector<const platform::Statement*>& stationStatements();
 
@@ -40,4 +40,4 @@ extern const platform::Statement InsereHistoricoAnomalia;
 
 } // namespace station
 
-} // namespace catalog
+} // namespace session::catalog

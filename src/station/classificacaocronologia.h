@@ -145,14 +145,14 @@ public:
 
     // Query components: each runs its statement on the session's connection and keeps its result, so the
     // row chosen by the lookup (record, genre) is there for the steps after it.
-    station::ComponenteConsulta Q_RegistroAbate{catalog::station::Q_RegistroAbate};
-    station::ComponenteConsulta Q_SiglaRastreabilidade{catalog::station::Q_SiglaRastreabilidade};
-    station::ComponenteConsulta qryBuscaOrdemAbate{catalog::station::qryBuscaOrdemAbate};
-    station::ComponenteConsulta Q_DIA{catalog::station::Q_DIA};
-    station::ComponenteConsulta Q_ValidaIdadeGenero{catalog::station::Q_ValidaIdadeGenero};
-    station::ComponenteConsulta Q_Genero{catalog::station::Q_Genero};
-    station::ComponenteConsulta Q_MotivoDesclassifica{catalog::station::Q_MotivoDesclassifica};
-    station::ComponenteConsulta Q_ValidaMotivoCronologia{catalog::station::Q_ValidaMotivoCronologia};
+    station::ComponenteConsulta Q_RegistroAbate{session::catalog::station::Q_RegistroAbate};
+    station::ComponenteConsulta Q_SiglaRastreabilidade{session::catalog::station::Q_SiglaRastreabilidade};
+    station::ComponenteConsulta qryBuscaOrdemAbate{session::catalog::station::qryBuscaOrdemAbate};
+    station::ComponenteConsulta Q_DIA{session::catalog::station::Q_DIA};
+    station::ComponenteConsulta Q_ValidaIdadeGenero{session::catalog::station::Q_ValidaIdadeGenero};
+    station::ComponenteConsulta Q_Genero{session::catalog::station::Q_Genero};
+    station::ComponenteConsulta Q_MotivoDesclassifica{session::catalog::station::Q_MotivoDesclassifica};
+    station::ComponenteConsulta Q_ValidaMotivoCronologia{session::catalog::station::Q_ValidaMotivoCronologia};
 
     // Start-up (startup.cpp). The parameter, legend and reader loads swallow their errors.
     void CarregaParametros();
@@ -236,7 +236,7 @@ public:
     void B_PortaClick();
 
     // The age class of the typed code, the valid genres under key 10, the genre list of the lot and sex.
-    station::ComponenteConsulta Q_Idade{catalog::station::Q_Idade};
+    station::ComponenteConsulta Q_Idade{session::catalog::station::Q_Idade};
     void ValidaIdade();
     bool ExisteIdade(const QString& codigo);
     void CarregaGeneros();

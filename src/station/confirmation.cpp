@@ -160,7 +160,7 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
     // database's write transaction already holds its lock), so no other save can slip in after the check.
     platform::Query Q_Auxiliar(conexao);
-    Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
+    Q_Auxiliar.setStatement(session::catalog::station::IdadeGravadaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.open();
     const bool alteradoPorOutraEstacao =
@@ -169,7 +169,7 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     if (alteradoPorOutraEstacao)
         throw platform::Error(registroAlterado);
 
-    Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
+    Q_Auxiliar.setStatement(session::catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
     Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, session::GetDataServidor());
@@ -179,9 +179,9 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
     Q_Auxiliar.execute();
 
     platform::Query Q_AuxiliarUpd(conexao);
-    Q_AuxiliarUpd.setStatement(catalog::station::InsereHistoricoAnomalia);
+    Q_AuxiliarUpd.setStatement(session::catalog::station::InsereHistoricoAnomalia);
     auto excluiMotivo = [&](const QString& motivo) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoMotivo);
+        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoMotivo);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
         Q_Auxiliar.execute();
@@ -204,7 +204,7 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
         }
     }
     if (Nullable(vIdIdadeOld) != registro.idade.idFaixa) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
+        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoCronologia);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.execute();
     }

@@ -57,7 +57,7 @@ void TF_ClassificacaoCronologia::CarregaParametros() {
     Parametros.portaImpressora = QStringLiteral("TSPRN");
     try {
         platform::Query q(session::sessionConnection());
-        q.setStatement(catalog::station::CarregaParametros);
+        q.setStatement(session::catalog::station::CarregaParametros);
         q.setParam(QStringLiteral("EMPRESA"), platform::ParamType::Decimal,
                    Parametros.defaultCompany.toVariant());
         q.open();
@@ -81,7 +81,7 @@ void TF_ClassificacaoCronologia::CarregaLegendaIdade() {
     QStringList linhas;
     try {
         platform::Query q(session::sessionConnection());
-        q.setStatement(catalog::station::CarregaLegendaIdade);
+        q.setStatement(session::catalog::station::CarregaLegendaIdade);
         q.open();
         for (; !q.eof(); q.next())
             linhas << q.asString(QStringLiteral("LEGENDA"));

@@ -69,7 +69,7 @@ bool TF_ClassificacaoCronologia::ExisteIdade(const QString& codigo) {
     if (!codigoNumerico(codigo))
         return false;
     platform::Query existe(session::sessionConnection());
-    existe.setStatement(catalog::station::ExisteIdade);
+    existe.setStatement(session::catalog::station::ExisteIdade);
     existe.setParam(QStringLiteral("id_dade"), ParamType::Text, codigo);
     existe.open();
     return !existe.isEmpty();

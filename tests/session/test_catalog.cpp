@@ -11,7 +11,7 @@ class TestCatalog : public QObject {
 private slots:
     void dialectsTakeTheSameParameters() {
         QSet<QString> names;
-        for (const platform::Statement* s : catalog::all()) {
+        for (const platform::Statement* s : session::catalog::all()) {
             const QString name = QString::fromLatin1(s->name());
             const QString& oracle = s->text(platform::Dialect::Oracle);
             const QString& sqlite = s->text(platform::Dialect::SQLite);
