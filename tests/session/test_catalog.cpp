@@ -4,6 +4,15 @@
 #include <QSet>
 #include <QTest>
 
+#include <type_traits>
+
+// all() walks every entry only because an entry cannot exist outside its file's list: a statement is made
+// into a list and never copied out of it.
+static_assert(!std::is_constructible_v<platform::Statement, const char*, QString>);
+static_assert(
+    !std::is_constructible_v<platform::Statement, const char*, QString, platform::Statement::OwnTexts>);
+static_assert(!std::is_copy_constructible_v<platform::Statement>);
+
 // Both texts of every catalog entry must take the same named parameters, and names must be unique.
 class TestCatalog : public QObject {
     Q_OBJECT
