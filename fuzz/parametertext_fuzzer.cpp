@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         text = QString::fromLocal8Bit(rest.mid(nul + 1));
     }
 
-    const QString value = hostmodule::parameterValue(text, name);
+    const QString value = module::parameterValue(text, name);
     FUZZ_CHECK(value == plainValue(text, name));
     FUZZ_CHECK(!value.contains(u'\r') && !value.contains(u'\n'));
     FUZZ_CHECK(value.isEmpty() || text.contains(value));

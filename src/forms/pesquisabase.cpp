@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-namespace pesquisa {
+namespace forms {
 
 WaitCursor::WaitCursor() {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -279,4 +279,4 @@ bool SearchDialog::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-} // namespace pesquisa
+} // namespace forms

@@ -19,7 +19,7 @@ class QRadioButton;
 class QTableView;
 class QVBoxLayout;
 
-namespace pesquisa {
+namespace forms {
 
 class ResultModel;
 
@@ -37,9 +37,9 @@ public:
     // does not exist yet when the dialogs are created, and is made anew when its driver changes.
     using ConnectionSource = std::function<QSqlDatabase()>;
 
-    // The predicate text for callers that build their own conditions (see pesquisa::Predicado).
+    // The predicate text for callers that build their own conditions (see forms::Predicado).
     static QString Predicado(const QString& operador, const QString& valor) {
-        return pesquisa::Predicado(operador, valor);
+        return forms::Predicado(operador, valor);
     }
 
 protected:
@@ -120,4 +120,4 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-} // namespace pesquisa
+} // namespace forms

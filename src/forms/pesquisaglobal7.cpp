@@ -41,11 +41,11 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
     const auto end = qScopeGuard([this] { endUse(); });
     beginUse();
 
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), pesquisa::whereMarker,
-                      pesquisa::orderMarker};
-    const QString orderField = pesquisa::trimmedText(OrderField);
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), forms::whereMarker,
+                      forms::orderMarker};
+    const QString orderField = forms::trimmedText(OrderField);
     if (!orderField.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + pesquisa::quotedName(orderField);
+        lines << QStringLiteral("ORDER BY ") + forms::quotedName(orderField);
     query.setSql(lines);
     reload();
     grid->resizeColumnsToContents();
@@ -84,10 +84,10 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
 }
 
 void TF_PesquisaGlobal7::search() {
-    const pesquisa::Condition condition = this->condition();
-    pesquisa::WaitCursor wait;
-    pesquisa::replaceCondition(query.sql(), condition.line);
-    query.setParam(pesquisa::searchParameter, platform::ParamType::Text, condition.value);
+    const forms::Condition condition = this->condition();
+    forms::WaitCursor wait;
+    forms::replaceCondition(query.sql(), condition.line);
+    query.setParam(forms::searchParameter, platform::ParamType::Text, condition.value);
     reload();
     applySingleRowRule();
 }
@@ -97,8 +97,8 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column) {
     if (field < 0)
         return;
     const QString name = model->fieldNames().at(field);
-    pesquisa::WaitCursor wait;
-    pesquisa::replaceOrder(query.sql(), name);
+    forms::WaitCursor wait;
+    forms::replaceOrder(query.sql(), name);
     reload();
 }
 

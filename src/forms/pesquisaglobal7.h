@@ -19,7 +19,7 @@
 // A search puts its condition right after the WHERE marker and a sort rewrites everything from the ORDER
 // BY marker on, so each keeps the other's section. The search text is bound as a parameter, never
 // written into the statement.
-class TF_PesquisaGlobal7 : public pesquisa::SearchDialog {
+class TF_PesquisaGlobal7 : public forms::SearchDialog {
     Q_OBJECT
 
 public:

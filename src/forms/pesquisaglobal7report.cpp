@@ -226,7 +226,7 @@ QStringList TF_PesquisaGlobal7Report::chosenValues() const {
 
 QStringList TF_PesquisaGlobal7Report::statementLines() const {
     return {QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
-            pesquisa::whereMarker, pesquisa::orderMarker};
+            forms::whereMarker, forms::orderMarker};
 }
 
 void TF_PesquisaGlobal7Report::MontaSqlPesquisa() {
@@ -247,14 +247,14 @@ void TF_PesquisaGlobal7Report::search() {
             platform::MessageIcon::Information);
         return;
     }
-    const pesquisa::Condition condition = this->condition();
-    pesquisa::WaitCursor wait;
+    const forms::Condition condition = this->condition();
+    forms::WaitCursor wait;
     QStringList lines = statementLines();
-    pesquisa::replaceCondition(lines, condition.line);
+    forms::replaceCondition(lines, condition.line);
     if (!pnlAtivo->isHidden())
         lines << flagCondition();
     query.setSql(lines);
-    query.setParam(pesquisa::searchParameter, platform::ParamType::Text, condition.value);
+    query.setParam(forms::searchParameter, platform::ParamType::Text, condition.value);
     reload();
     if (!vAtualizandoCheck)
         applySingleRowRule();
@@ -264,7 +264,7 @@ QString TF_PesquisaGlobal7Report::flagCondition() const {
     if (chkAtivos->isChecked() && chkInativos->isChecked())
         return QString();
     const QString value = chkAtivos->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
-    return QStringLiteral(" AND ") + pesquisa::quotedName(flagColumn) + QStringLiteral(" = ") + value + u' ';
+    return QStringLiteral(" AND ") + forms::quotedName(flagColumn) + QStringLiteral(" = ") + value + u' ';
 }
 
 int TF_PesquisaGlobal7Report::selField() const {

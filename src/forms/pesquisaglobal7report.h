@@ -25,7 +25,7 @@ class QToolButton;
 //     /* Clausula ORDER BY */
 // and a search puts its condition after the WHERE marker and the flag condition last. The search text is
 // bound as a parameter, never written into the statement.
-class TF_PesquisaGlobal7Report : public pesquisa::SearchDialog {
+class TF_PesquisaGlobal7Report : public forms::SearchDialog {
     Q_OBJECT
 
 public:

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace pesquisa {
+namespace forms {
 
 namespace {
 
@@ -165,4 +165,4 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
     return section == checkColumn_ || field < 0 ? QString() : fields_[field];
 }
 
-} // namespace pesquisa
+} // namespace forms

@@ -9,7 +9,7 @@ namespace platform {
 class Query;
 }
 
-namespace pesquisa {
+namespace forms {
 
 // The whole result of a search statement, held in memory and shown by the dialog's grid. Grid columns
 // show result fields through a binding (by default one column per field). Values are only read, except
@@ -64,4 +64,4 @@ private:
     int currentRow_ = -1;
 };
 
-} // namespace pesquisa
+} // namespace forms

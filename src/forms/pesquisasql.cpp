@@ -2,7 +2,7 @@
 
 #include "platform/error.h"
 
-namespace pesquisa {
+namespace forms {
 
 namespace {
 
@@ -124,4 +124,4 @@ void replaceOrder(QStringList& lines, const QString& field) {
     lines << orderMarker << QStringLiteral("ORDER BY ") + quotedName(field);
 }
 
-} // namespace pesquisa
+} // namespace forms

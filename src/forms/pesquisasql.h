@@ -6,7 +6,7 @@
 // The statement text of the search dialogs: the caller's SELECT wrapped in an outer query whose search
 // and sort sections sit below marker lines, so that a search replaces only its condition and a sort only
 // its ordering.
-namespace pesquisa {
+namespace forms {
 
 inline const QString whereMarker = QStringLiteral("/* Clausula WHERE */");
 inline const QString orderMarker = QStringLiteral("/* Clausula ORDER BY */");
@@ -48,4 +48,4 @@ void replaceCondition(QStringList& lines, const QString& conditionLine);
 // Replaces the sort section (the sort marker and every line after it) with an ascending order by field.
 void replaceOrder(QStringList& lines, const QString& field);
 
-} // namespace pesquisa
+} // namespace forms

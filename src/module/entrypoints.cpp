@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace hostmodule {
+namespace module {
 
 namespace {
 
@@ -91,4 +91,4 @@ void LibExit() {
     releaseModule();
 }
 
-} // namespace hostmodule
+} // namespace module

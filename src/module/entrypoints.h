@@ -4,7 +4,7 @@
 
 // The work of the module's exported entry points (see exports/exports.cpp for the C side). Each runs the
 // module's start-up first (see modulestate.h) and throws platform::Error / DatabaseError on failure.
-namespace hostmodule {
+namespace module {
 
 // Connects the session with the host's connection text (NAME=value lines: "SERVER NAME", "USER NAME",
 // "PASSWORD", "DEFAULT COMPANY"), in the system's 8-bit encoding. A null text is refused.
@@ -25,4 +25,4 @@ void LibExit();
 // The message of the clock warning.
 inline constexpr const char* kClockWarning = "Data/hora do servidor é muito diferente do computador local.";
 
-} // namespace hostmodule
+} // namespace module

@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-namespace hostmodule {
+namespace module {
 
 namespace {
 
@@ -44,4 +44,4 @@ const char* lastErrorMessage() noexcept {
     return lastError() ? lastError()->constData() : nullptr;
 }
 
-} // namespace hostmodule
+} // namespace module

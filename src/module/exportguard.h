@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace hostmodule {
+namespace module {
 
 // Runs the work of one exported entry point. An error must not cross the C boundary of the library, so
 // whatever the work throws is caught here and its message kept for LibMensagemErro; a call that succeeds
@@ -13,4 +13,4 @@ void runEntryPoint(const std::function<void()>& work) noexcept;
 // Linux); null when that call succeeded. Valid until the next entry point call.
 const char* lastErrorMessage() noexcept;
 
-} // namespace hostmodule
+} // namespace module

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-namespace hostmodule {
+namespace module {
 
 QPointer<TF_PesquisaGlobal7> F_PesquisaGlobal7;
 QPointer<TF_PesquisaGlobal7Report> F_PesquisaGlobal7Report;
@@ -101,4 +101,4 @@ void releaseModule() {
     o.phase = Phase::Released;
 }
 
-} // namespace hostmodule
+} // namespace module

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace hostmodule {
+namespace module {
 
 // Module-wide references. The session is session::Global_Library.
 extern QPointer<TF_PesquisaGlobal7> F_PesquisaGlobal7;             // from the start-up to LibExit
@@ -33,4 +33,4 @@ void resetReleasedModuleForTests();
 // Keeps a modeless station window until it is closed (it is released then) or until releaseModule.
 void keepModelessWindow(StationWindow* window);
 
-} // namespace hostmodule
+} // namespace module

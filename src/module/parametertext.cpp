@@ -1,6 +1,6 @@
 #include "module/parametertext.h"
 
-namespace hostmodule {
+namespace module {
 
 QString parameterValue(QStringView text, QStringView name) {
     qsizetype start = 0;
@@ -18,4 +18,4 @@ QString parameterValue(QStringView text, QStringView name) {
     return {};
 }
 
-} // namespace hostmodule
+} // namespace module

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace hostmodule {
+namespace module {
 
 // The value of a name in the host's connection text: lines (ended by CR LF, a lone CR or a lone LF) of the
 // form NAME=value. A line's name is the text before its first "=" (lines without one are skipped); it
@@ -11,4 +11,4 @@ namespace hostmodule {
 // of the line, further "=" included; the first matching line wins; a missing name gives an empty value.
 QString parameterValue(QStringView text, QStringView name);
 
-} // namespace hostmodule
+} // namespace module

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace hostmodule {
+namespace module {
 
 namespace {
 
@@ -30,4 +30,4 @@ void installQtTranslations() {
     QCoreApplication::installTranslator(translator);
 }
 
-} // namespace hostmodule
+} // namespace module

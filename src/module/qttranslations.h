@@ -1,6 +1,6 @@
 #pragma once
 
-namespace hostmodule {
+namespace module {
 
 // Qt's own texts (the buttons of the input boxes and of the reader's set-up, the edits' menus) in Brazilian
 // Portuguese like the station's, whatever language the machine speaks. Installed once on the application
@@ -8,4 +8,4 @@ namespace hostmodule {
 // English texts stay.
 void installQtTranslations();
 
-} // namespace hostmodule
+} // namespace module

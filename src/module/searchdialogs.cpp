@@ -3,14 +3,14 @@
 #include "module/modulestate.h"
 #include "session/globallibrary.h"
 
-namespace hostmodule {
+namespace module {
 
 // The dialogs ask for the session's connection at each use (it is not connected yet when they are made).
 void createSearchDialogs() {
     F_PesquisaGlobal7 =
-        new TF_PesquisaGlobal7(pesquisa::SearchDialog::ConnectionSource(session::sessionConnection));
+        new TF_PesquisaGlobal7(forms::SearchDialog::ConnectionSource(session::sessionConnection));
     F_PesquisaGlobal7Report =
-        new TF_PesquisaGlobal7Report(pesquisa::SearchDialog::ConnectionSource(session::sessionConnection));
+        new TF_PesquisaGlobal7Report(forms::SearchDialog::ConnectionSource(session::sessionConnection));
 }
 
 void releaseSearchDialogs() {
@@ -18,4 +18,4 @@ void releaseSearchDialogs() {
     delete F_PesquisaGlobal7Report.data();
 }
 
-} // namespace hostmodule
+} // namespace module

@@ -1,6 +1,6 @@
 #include "module/stationwindow.h"
 
-namespace hostmodule {
+namespace module {
 
 StationWindow* newStationWindow() {
     return new StationWindow;
@@ -14,4 +14,4 @@ void showStationModeless(StationWindow& window) {
     window.showModeless();
 }
 
-} // namespace hostmodule
+} // namespace module

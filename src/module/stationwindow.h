@@ -2,7 +2,7 @@
 
 #include "station/classificacaocronologia.h"
 
-namespace hostmodule {
+namespace module {
 
 // The class of the station window; the one place in the module that names it.
 using StationWindow = TF_ClassificacaoCronologia;
@@ -15,4 +15,4 @@ void showStationModal(StationWindow& window);
 // Shows the window and returns at once; an error of its start-up is thrown likewise.
 void showStationModeless(StationWindow& window);
 
-} // namespace hostmodule
+} // namespace module

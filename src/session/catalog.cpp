@@ -3,10 +3,10 @@
 #include "session/statements_session.h"
 #include "session/statements_station.h"
 
-namespace catalog {
+namespace session::catalog {
 
 QVector<const platform::Statement*> all() {
     return sessionStatements() + stationStatements();
 }
 
-} // namespace catalog
+} // namespace session::catalog

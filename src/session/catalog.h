@@ -4,10 +4,11 @@
 
 #include <QVector>
 
-// The statement catalog: every statement the module runs, under its name, in both dialects.
-// Entries live in one file per area (statements_*.h); all() lists them for the dialect parity check.
-namespace catalog {
+// The statement catalog: every statement the module runs, under its name, in every dialect.
+// Entries live in one file per area (statements_*.h), each made into its file's list, so that all() walks
+// every one of them for the dialect parity check.
+namespace session::catalog {
 
 QVector<const platform::Statement*> all();
 
-} // namespace catalog
+} // namespace session::catalog

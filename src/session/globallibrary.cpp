@@ -150,11 +150,11 @@ double TGlobal_Library::defaultCompany() const {
 
 void TGlobal_Library::DBXConnectionAfterConnect(QSqlDatabase Sender) {
     platform::Query query(Sender);
-    query.setSql(catalog::SetRole.text(query.dialect(), rolePassword_));
+    query.setSql(session::catalog::SetRole.text(query.dialect(), rolePassword_));
     query.execute();
-    query.setStatement(catalog::SetNlsParameters);
+    query.setStatement(session::catalog::SetNlsParameters);
     query.execute();
-    query.setStatement(catalog::SetEmpresa);
+    query.setStatement(session::catalog::SetEmpresa);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, defaultCompany());
     query.execute();
 }
@@ -167,7 +167,7 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa) {
     platform::Query query(DBXConnection());
     // The suite's routine takes any number; a company the database does not know would leave the station
     // finding nothing, without a word.
-    query.setStatement(catalog::EmpresaCadastrada);
+    query.setStatement(session::catalog::EmpresaCadastrada);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
     query.open();
     if (query.asInteger(QStringLiteral("EXISTE")) == 0)
@@ -176,7 +176,7 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa) {
                                              "que tinha.")
                                   .arg(codigo_empresa));
     query.close();
-    query.setStatement(catalog::SetEmpresa);
+    query.setStatement(session::catalog::SetEmpresa);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
     query.execute();
 }

@@ -27,17 +27,18 @@ std::pair<const platform::Statement*, QVariant> insertFor(const QVariant& value)
     case QMetaType::Short:
     case QMetaType::Int:
     case QMetaType::UChar:
-        return {&catalog::InsereClausulaInNumero, QVariant(value.toInt())};
+        return {&session::catalog::InsereClausulaInNumero, QVariant(value.toInt())};
     case QMetaType::Float:
     case QMetaType::Double:
-        return {&catalog::InsereClausulaInNumero, QVariant(value.toDouble())};
+        return {&session::catalog::InsereClausulaInNumero, QVariant(value.toDouble())};
     case QMetaType::QDate:
     case QMetaType::QDateTime:
-        return {&catalog::InsereClausulaInData, value};
+        return {&session::catalog::InsereClausulaInData, value};
     case QMetaType::QString:
-        return {&catalog::InsereClausulaInCaracter, value};
+        return {&session::catalog::InsereClausulaInCaracter, value};
     case QMetaType::QByteArray: // text of the system's 8-bit code page, not binary data
-        return {&catalog::InsereClausulaInCaracter, QVariant(QString::fromLocal8Bit(value.toByteArray()))};
+        return {&session::catalog::InsereClausulaInCaracter,
+                QVariant(QString::fromLocal8Bit(value.toByteArray()))};
     default:
         return {nullptr, {}};
     }
@@ -46,15 +47,15 @@ std::pair<const platform::Statement*, QVariant> insertFor(const QVariant& value)
 } // namespace
 
 QString GetUsuario() {
-    return openQuery(catalog::GetUsuario).asString(QStringLiteral("USER"));
+    return openQuery(session::catalog::GetUsuario).asString(QStringLiteral("USER"));
 }
 
 QVariant GetEmpresa() {
-    return QVariant(openQuery(catalog::GetEmpresa).asInteger(QStringLiteral("EMPRESA")));
+    return QVariant(openQuery(session::catalog::GetEmpresa).asInteger(QStringLiteral("EMPRESA")));
 }
 
 QDateTime GetDataServidor() {
-    platform::Query query = openQuery(catalog::GetDataServidor);
+    platform::Query query = openQuery(session::catalog::GetDataServidor);
     const QDateTime now = query.asDateTime(QStringLiteral("Data"));
     query.close();
     return now;
@@ -62,7 +63,7 @@ QDateTime GetDataServidor() {
 
 void LimpaClausulaIn(int chave) {
     platform::Query query(sessionConnection());
-    query.setStatement(catalog::LimpaClausulaIn);
+    query.setStatement(session::catalog::LimpaClausulaIn);
     query.setParam(QStringLiteral("Chave"), platform::ParamType::Integer, chave);
     query.execute();
 }

@@ -1,52 +1,12 @@
 #include "session/statements_session.h"
 
-namespace catalog {
+#include <QStringList>
 
-using platform::Statement;
-
-QString RoleStatement::text(platform::Dialect dialect, const QString& password) const {
-    return prefix.text(dialect) + password +
-           (dialect == platform::Dialect::Oracle ? oracleSuffix : sqliteSuffix);
-}
-
-const RoleStatement SetRole{Statement{"SessaoSetRole", QStringLiteral("SET ROLE TULKO_USER IDENTIFIED BY "),
-                                      QStringLiteral("SELECT TULKO_SET_ROLE('TULKO_USER', '")},
-                            QString(), QStringLiteral("')")};
-
-const Statement SetNlsParameters{"SessaoSetNlsParameters",
-                                 QStringLiteral("BEGIN TULKO.SET_NLS_PARAMETERS; END;"),
-                                 QStringLiteral("SELECT TULKO_SET_NLS_PARAMETERS()")};
-
-const Statement SetEmpresa{"SessaoSetEmpresa",
-                           QStringLiteral("BEGIN TULKO.PKG_TULKO.SET_EMPRESA(:empresa); END;"),
-                           QStringLiteral("SELECT TULKO_SET_EMPRESA(:empresa)")};
-
-// Whether the database knows a company: the station's parameters or purchase orders of it. Not one of the
-// suite's routines: the module asks it before it switches the session to a company.
-const Statement EmpresaCadastrada{
-    "EmpresaCadastrada",
-    QStringLiteral("SELECT COUNT(*) EXISTE FROM DUAL WHERE EXISTS (SELECT 1 FROM TULKO_PEC.PARAMETROS WHERE "
-                   "CODIGO_EMPRESA = :empresa) OR EXISTS (SELECT 1 FROM TULKO_PEC.ORDEM_COMPRA_GADO WHERE "
-                   "CODIGO_EMPRESA = :empresa)"),
-    QStringLiteral("SELECT COUNT(*) EXISTE WHERE EXISTS (SELECT 1 FROM TULKO_PEC.PARAMETROS WHERE "
-                   "CODIGO_EMPRESA = :empresa) OR EXISTS (SELECT 1 FROM TULKO_PEC.ORDEM_COMPRA_GADO WHERE "
-                   "CODIGO_EMPRESA = :empresa)")};
-
-const Statement GetUsuario{"GetUsuario", QStringLiteral("select user \"USER\" from dual"),
-                           QStringLiteral("select ORA_USER() \"USER\"")};
-
-const Statement GetEmpresa{"GetEmpresa",
-                           QStringLiteral("select TULKO.PKG_TULKO.Get_Empresa EMPRESA from dual"),
-                           QStringLiteral("select TULKO_GET_EMPRESA() EMPRESA")};
-
-const Statement GetDataServidor{"GetDataServidor", QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"),
-                                QStringLiteral("SELECT SYSDATE() \"Data\"")};
-
-const Statement LimpaClausulaIn{"LimpaClausulaIn",
-                                QStringLiteral("DELETE TULKO.CLAUSULA_IN WHERE CHAVE = :Chave"),
-                                QStringLiteral("DELETE FROM TULKO.CLAUSULA_IN WHERE CHAVE = :Chave")};
+namespace session::catalog {
 
 namespace {
+
+platform::StatementList entries;
 
 // The insert of the key table, as its three lines, with the value column's line in the middle.
 QString insereClausulaIn(const char* columnLine) {
@@ -57,29 +17,78 @@ QString insereClausulaIn(const char* columnLine) {
 
 } // namespace
 
-const Statement InsereClausulaInNumero{"InsereClausulaInNumero", insereClausulaIn("NUMERO ) "),
-                                       insereClausulaIn("NUMERO ) ")};
-const Statement InsereClausulaInData{"InsereClausulaInData", insereClausulaIn("DATA )"),
-                                     insereClausulaIn("DATA )")};
-const Statement InsereClausulaInCaracter{"InsereClausulaInCaracter", insereClausulaIn("CARACTER ) "),
+using platform::Statement;
+
+QString RoleStatement::text(platform::Dialect dialect, const QString& password) const {
+    return prefix.text(dialect) + password +
+           (dialect == platform::Dialect::Oracle ? oracleSuffix : sqliteSuffix);
+}
+
+// clang-format off
+
+const RoleStatement SetRole{
+    {entries, "SessaoSetRole",
+        "SET ROLE TULKO_USER IDENTIFIED BY ",
+        {.sqlite = "SELECT TULKO_SET_ROLE('TULKO_USER', '"}},
+    QString(), QStringLiteral("')")};
+
+const Statement SetNlsParameters{entries, "SessaoSetNlsParameters",
+        "BEGIN TULKO.SET_NLS_PARAMETERS; END;",
+    {.sqlite = "SELECT TULKO_SET_NLS_PARAMETERS()"}};
+
+const Statement SetEmpresa{entries, "SessaoSetEmpresa",
+        "BEGIN TULKO.PKG_TULKO.SET_EMPRESA(:empresa); END;",
+    {.sqlite = "SELECT TULKO_SET_EMPRESA(:empresa)"}};
+
+// Whether the database knows a company: the station's parameters or purchase orders of it. Not one of the
+// suite's routines: the module asks it before it switches the session to a company.
+const Statement EmpresaCadastrada{entries, "EmpresaCadastrada",
+        "SELECT COUNT(*) EXISTE "
+        "FROM DUAL "
+        "WHERE EXISTS (SELECT 1 "
+            "FROM TULKO_PEC.PARAMETROS "
+            "WHERE CODIGO_EMPRESA = :empresa) "
+        "OR EXISTS (SELECT 1 "
+            "FROM TULKO_PEC.ORDEM_COMPRA_GADO "
+            "WHERE CODIGO_EMPRESA = :empresa)",
+    {.sqlite =
+        "SELECT COUNT(*) EXISTE "
+        "WHERE EXISTS (SELECT 1 "
+            "FROM TULKO_PEC.PARAMETROS "
+            "WHERE CODIGO_EMPRESA = :empresa) "
+        "OR EXISTS (SELECT 1 "
+            "FROM TULKO_PEC.ORDEM_COMPRA_GADO "
+            "WHERE CODIGO_EMPRESA = :empresa)"}};
+
+const Statement GetUsuario{entries, "GetUsuario",
+        "select user \"USER\" from dual",
+    {.sqlite = "select ORA_USER() \"USER\""}};
+
+const Statement GetEmpresa{entries, "GetEmpresa",
+        "select TULKO.PKG_TULKO.Get_Empresa EMPRESA from dual",
+    {.sqlite = "select TULKO_GET_EMPRESA() EMPRESA"}};
+
+const Statement GetDataServidor{entries, "GetDataServidor",
+        "SELECT SYSDATE \"Data\" FROM DUAL",
+    {.sqlite = "SELECT SYSDATE() \"Data\""}};
+
+const Statement LimpaClausulaIn{entries, "LimpaClausulaIn",
+        "DELETE TULKO.CLAUSULA_IN WHERE CHAVE = :Chave",
+    {.sqlite = "DELETE FROM TULKO.CLAUSULA_IN WHERE CHAVE = :Chave"}};
+
+// clang-format on
+
+const Statement InsereClausulaInNumero{entries, "InsereClausulaInNumero", insereClausulaIn("NUMERO ) ")};
+const Statement InsereClausulaInData{entries, "InsereClausulaInData", insereClausulaIn("DATA )")};
+const Statement InsereClausulaInCaracter{entries, "InsereClausulaInCaracter",
                                          insereClausulaIn("CARACTER ) ")};
 
 const QString SQLiteBeginWriteTransaction = QStringLiteral("BEGIN IMMEDIATE");
 const QString SQLiteCommit = QStringLiteral("COMMIT");
 const QString SQLiteRollback = QStringLiteral("ROLLBACK");
 
-QVector<const Statement*> sessionStatements() {
-    return {&SetRole.prefix,
-            &SetNlsParameters,
-            &SetEmpresa,
-            &EmpresaCadastrada,
-            &GetUsuario,
-            &GetEmpresa,
-            &GetDataServidor,
-            &LimpaClausulaIn,
-            &InsereClausulaInNumero,
-            &InsereClausulaInData,
-            &InsereClausulaInCaracter};
+const QVector<const Statement*>& sessionStatements() {
+    return entries.entries();
 }
 
-} // namespace catalog
+} // namespace session::catalog

@@ -6,7 +6,7 @@
 #include <QVector>
 
 // Statements of the database session and the server helper routines.
-namespace catalog {
+namespace session::catalog {
 
 // The role statement. Oracle cannot bind the password of SET ROLE, so it is written into the text between
 // the prefix (the catalog entry) and the dialect's suffix; only a password of capital letters and digits
@@ -41,6 +41,6 @@ extern const QString SQLiteBeginWriteTransaction;
 extern const QString SQLiteCommit;
 extern const QString SQLiteRollback;
 
-QVector<const platform::Statement*> sessionStatements();
+const QVector<const platform::Statement*>& sessionStatements();
 
-} // namespace catalog
+} // namespace session::catalog

@@ -5,9 +5,9 @@
 #include <QVector>
 
 // Statements of the classification point.
-namespace catalog {
+namespace session::catalog {
 
-QVector<const platform::Statement*> stationStatements();
+const QVector<const platform::Statement*>& stationStatements();
 
 namespace station {
 
@@ -40,4 +40,4 @@ extern const platform::Statement InsereHistoricoAnomalia;
 
 } // namespace station
 
-} // namespace catalog
+} // namespace session::catalog

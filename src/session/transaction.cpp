@@ -32,7 +32,7 @@ Transaction::Transaction() : Transaction(sessionConnection()) {}
 
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
     if (embedded(db_))
-        run(db_, catalog::SQLiteBeginWriteTransaction);
+        run(db_, session::catalog::SQLiteBeginWriteTransaction);
     else if (!db_.transaction())
         throwDriverError(db_, "iniciar");
     active_ = true;
@@ -54,7 +54,7 @@ void Transaction::commit() {
     if (embedded(db_)) {
         // Still active when either fails: the owner's rollback ends it.
         suitedb::checkSuiteFileInPlace(db_);
-        run(db_, catalog::SQLiteCommit);
+        run(db_, session::catalog::SQLiteCommit);
     } else if (!db_.commit()) {
         throwDriverError(db_, "confirmar");
     }
@@ -66,7 +66,7 @@ void Transaction::rollback() {
         return;
     active_ = false;
     if (embedded(db_))
-        run(db_, catalog::SQLiteRollback);
+        run(db_, session::catalog::SQLiteRollback);
     else if (!db_.rollback())
         throwDriverError(db_, "desfazer");
 }

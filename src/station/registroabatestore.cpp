@@ -59,7 +59,7 @@ void RegistroAbateStore::iniciaParametros(TParametros& parametros) {
 
 void RegistroAbateStore::carregaParametros(TParametros& parametros) {
     platform::Query q(session::sessionConnection());
-    q.setStatement(catalog::station::CarregaParametros);
+    q.setStatement(session::catalog::station::CarregaParametros);
     q.setParam(QStringLiteral("EMPRESA"), ParamType::Decimal, parametros.defaultCompany.toVariant());
     q.open();
     if (q.isEmpty())
@@ -74,7 +74,7 @@ void RegistroAbateStore::carregaParametros(TParametros& parametros) {
 
 QStringList RegistroAbateStore::legendaIdade() {
     platform::Query q(session::sessionConnection());
-    q.setStatement(catalog::station::CarregaLegendaIdade);
+    q.setStatement(session::catalog::station::CarregaLegendaIdade);
     q.open();
     QStringList linhas;
     for (; !q.eof(); q.next())
@@ -214,7 +214,7 @@ bool RegistroAbateStore::existeIdade(const QString& codigo) {
     if (!codigoNumerico(codigo))
         return false;
     platform::Query q(session::sessionConnection());
-    q.setStatement(catalog::station::ExisteIdade);
+    q.setStatement(session::catalog::station::ExisteIdade);
     q.setParam(QStringLiteral("id_dade"), ParamType::Text, codigo);
     q.open();
     return !q.isEmpty();
@@ -338,7 +338,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
     // database's write transaction already holds its lock), so no other save can slip in after the check.
     platform::Query Q_Auxiliar(conexao);
-    Q_Auxiliar.setStatement(catalog::station::IdadeGravadaRegistroAbate);
+    Q_Auxiliar.setStatement(session::catalog::station::IdadeGravadaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.open();
     const bool alteradoPorOutraEstacao =
@@ -347,7 +347,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     if (alteradoPorOutraEstacao)
         throw platform::Error(registroAlterado);
 
-    Q_Auxiliar.setStatement(catalog::station::AtualizaRegistroAbate);
+    Q_Auxiliar.setStatement(session::catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
     Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, session::GetDataServidor());
@@ -357,9 +357,9 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     Q_Auxiliar.execute();
 
     platform::Query Q_AuxiliarUpd(conexao);
-    Q_AuxiliarUpd.setStatement(catalog::station::InsereHistoricoAnomalia);
+    Q_AuxiliarUpd.setStatement(session::catalog::station::InsereHistoricoAnomalia);
     auto excluiMotivo = [&](const QString& motivo) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoMotivo);
+        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoMotivo);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
         Q_Auxiliar.execute();
@@ -383,7 +383,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
         }
     }
     if (Nullable(idIdadeLida) != registro.idade.idFaixa) {
-        Q_Auxiliar.setStatement(catalog::station::ExcluiHistoricoCronologia);
+        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoCronologia);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.execute();
     }

@@ -117,15 +117,15 @@ private:
     void gravaNaTransacao(const TRegistroAbate& registro, double idIdadeLida,
                           const QString& motivoCronologia);
 
-    ComponenteConsulta Q_RegistroAbate_{catalog::station::Q_RegistroAbate};
-    ComponenteConsulta Q_SiglaRastreabilidade_{catalog::station::Q_SiglaRastreabilidade};
-    ComponenteConsulta qryBuscaOrdemAbate_{catalog::station::qryBuscaOrdemAbate};
-    ComponenteConsulta Q_DIA_{catalog::station::Q_DIA};
-    ComponenteConsulta Q_Idade_{catalog::station::Q_Idade};
-    ComponenteConsulta Q_ValidaIdadeGenero_{catalog::station::Q_ValidaIdadeGenero};
-    ComponenteConsulta Q_Genero_{catalog::station::Q_Genero};
-    ComponenteConsulta Q_MotivoDesclassifica_{catalog::station::Q_MotivoDesclassifica};
-    ComponenteConsulta Q_ValidaMotivoCronologia_{catalog::station::Q_ValidaMotivoCronologia};
+    ComponenteConsulta Q_RegistroAbate_{session::catalog::station::Q_RegistroAbate};
+    ComponenteConsulta Q_SiglaRastreabilidade_{session::catalog::station::Q_SiglaRastreabilidade};
+    ComponenteConsulta qryBuscaOrdemAbate_{session::catalog::station::qryBuscaOrdemAbate};
+    ComponenteConsulta Q_DIA_{session::catalog::station::Q_DIA};
+    ComponenteConsulta Q_Idade_{session::catalog::station::Q_Idade};
+    ComponenteConsulta Q_ValidaIdadeGenero_{session::catalog::station::Q_ValidaIdadeGenero};
+    ComponenteConsulta Q_Genero_{session::catalog::station::Q_Genero};
+    ComponenteConsulta Q_MotivoDesclassifica_{session::catalog::station::Q_MotivoDesclassifica};
+    ComponenteConsulta Q_ValidaMotivoCronologia_{session::catalog::station::Q_ValidaMotivoCronologia};
 };
 
 } // namespace station

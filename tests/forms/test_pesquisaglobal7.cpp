@@ -22,7 +22,7 @@ const QString people = QStringLiteral("SELECT ID, NOME, CIDADE FROM TULKO_PEC.PE
 constexpr int contendo = 3;
 
 int operatorPosition(const QString& operador) {
-    return static_cast<int>(pesquisa::operadores().indexOf(operador)) + 1;
+    return static_cast<int>(forms::operadores().indexOf(operador)) + 1;
 }
 
 } // namespace

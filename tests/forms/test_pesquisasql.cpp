@@ -5,7 +5,7 @@
 
 #include <QTest>
 
-using namespace pesquisa;
+using namespace forms;
 
 class TestPesquisaSql : public QObject {
     Q_OBJECT

@@ -18,7 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
-using hostmodule::F_ClassificacaoCronologia;
+using module::F_ClassificacaoCronologia;
 
 namespace {
 
@@ -117,7 +117,7 @@ private slots:
 
     void cleanup() {
         LibExit();
-        hostmodule::resetReleasedModuleForTests();
+        module::resetReleasedModuleForTests();
         settings_.reset();
         db_.reset();
     }
@@ -132,8 +132,8 @@ private slots:
         // Qt's own texts in Portuguese for the host's application too.
         const QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
         QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Cancelar"));
-        QPointer<QWidget> search = hostmodule::F_PesquisaGlobal7.data();
-        QPointer<QWidget> multiSearch = hostmodule::F_PesquisaGlobal7Report.data();
+        QPointer<QWidget> search = module::F_PesquisaGlobal7.data();
+        QPointer<QWidget> multiSearch = module::F_PesquisaGlobal7Report.data();
         QVERIFY(search && multiSearch);
         QVERIFY(!search->isVisible() && !multiSearch->isVisible());
         QCOMPARE(session::GetEmpresa(), QVariant(3));

@@ -61,7 +61,7 @@ private slots:
     }
 
     void refusesAnApplicationWithoutWidgets() {
-        hostmodule::resetReleasedModuleForTests();
+        module::resetReleasedModuleForTests();
         int argc = 1;
         char name[] = "host";
         char* argv[] = {name, nullptr};

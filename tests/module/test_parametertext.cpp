@@ -37,7 +37,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, name);
         QFETCH(QString, value);
-        QCOMPARE(hostmodule::parameterValue(text, name), value);
+        QCOMPARE(module::parameterValue(text, name), value);
     }
 };
 

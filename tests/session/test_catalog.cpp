@@ -4,6 +4,15 @@
 #include <QSet>
 #include <QTest>
 
+#include <type_traits>
+
+// all() walks every entry only because an entry cannot exist outside its file's list: a statement is made
+// into a list and never copied out of it.
+static_assert(!std::is_constructible_v<platform::Statement, const char*, QString>);
+static_assert(
+    !std::is_constructible_v<platform::Statement, const char*, QString, platform::Statement::OwnTexts>);
+static_assert(!std::is_copy_constructible_v<platform::Statement>);
+
 // Both texts of every catalog entry must take the same named parameters, and names must be unique.
 class TestCatalog : public QObject {
     Q_OBJECT
@@ -11,17 +20,19 @@ class TestCatalog : public QObject {
 private slots:
     void dialectsTakeTheSameParameters() {
         QSet<QString> names;
-        for (const platform::Statement* s : catalog::all()) {
-            const QString name = QString::fromLatin1(s->name);
+        for (const platform::Statement* s : session::catalog::all()) {
+            const QString name = QString::fromLatin1(s->name());
+            const QString& oracle = s->text(platform::Dialect::Oracle);
+            const QString& sqlite = s->text(platform::Dialect::SQLite);
             QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));
             names.insert(name);
-            QVERIFY2(!s->oracle.isEmpty() && !s->sqlite.isEmpty(), s->name);
+            QVERIFY2(!oracle.isEmpty() && !sqlite.isEmpty(), s->name());
             auto sorted = [](QStringList l) {
                 l.sort();
                 return l;
             };
-            QCOMPARE(sorted(platform::toPositional(s->sqlite).names),
-                     sorted(platform::toPositional(s->oracle).names));
+            QCOMPARE(sorted(platform::toPositional(sqlite).names),
+                     sorted(platform::toPositional(oracle).names));
         }
     }
 };

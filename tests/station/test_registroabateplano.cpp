@@ -36,7 +36,8 @@ private slots:
             "ANALYZE TULKO_PEC;"));
         QSqlDatabase session = db.openSession();
 
-        const platform::PositionalSql sql = platform::toPositional(catalog::station::Q_RegistroAbate.sqlite);
+        const platform::PositionalSql sql = platform::toPositional(
+            session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite));
         QSqlQuery plan(session);
         QVERIFY2(plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.text),
                  qPrintable(plan.lastError().text()));

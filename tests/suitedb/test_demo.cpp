@@ -95,7 +95,7 @@ private slots:
         }();
         QSqlDatabase session = fx.openSession(2);
         platform::Query lookup(session);
-        lookup.setStatement(catalog::station::Q_RegistroAbate);
+        lookup.setStatement(session::catalog::station::Q_RegistroAbate);
         for (const QString kind : {"C", "E"}) {
             lookup.setParam("DATA_ABATE", platform::ParamType::Date, QDate(2025, 6, 25));
             lookup.setParam("SEQUENCIA_ABATE", platform::ParamType::Integer, kind == "E" ? carcass[2] : 0);

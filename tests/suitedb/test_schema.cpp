@@ -211,7 +211,9 @@ private slots:
     void lookupUsesTheIndexes() {
         SuiteDbFixture fx;
         QSqlDatabase session = fx.openSession();
-        const QString plan = queryPlan(session, catalog::station::Q_RegistroAbate.sqlite).join('\n');
+        const QString plan =
+            queryPlan(session, session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite))
+                .join('\n');
         QVERIFY2(plan.contains("USING INDEX REGISTRO_ABATE_DATA_CRACHA (DATA_ABATE=? AND CRACHA=?)"),
                  qPrintable(plan));
         QVERIFY2(
