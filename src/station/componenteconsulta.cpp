@@ -15,7 +15,7 @@ platform::Query& ComponenteConsulta::query() {
 
 const platform::Query* ComponenteConsulta::operator->() const {
     if (!query_)
-        throw platform::Error(QStringLiteral("%1 was never opened.").arg(QLatin1String(statement_.name)));
+        throw platform::Error(QStringLiteral("%1 was never opened.").arg(QLatin1String(statement_.name())));
     return query_.get();
 }
 
