@@ -41,8 +41,11 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
     const auto end = qScopeGuard([this] { endUse(); });
     beginUse();
 
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"), forms::whereMarker,
-                      forms::orderMarker};
+    // The server engine names every subquery of a FROM.
+    const bool namesSubqueries = query.dialect() == platform::Dialect::PostgreSQL;
+    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL,
+                      namesSubqueries ? QStringLiteral(") PESQUISA") : QStringLiteral(")"),
+                      forms::whereMarker, forms::orderMarker};
     const QString orderField = forms::trimmedText(OrderField);
     if (!orderField.isEmpty())
         lines << QStringLiteral("ORDER BY ") + forms::quotedName(orderField);

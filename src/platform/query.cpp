@@ -64,7 +64,12 @@ QVariant mapped(const QVariant& v, const QSqlField& field) {
 } // namespace
 
 Dialect dialectOf(const QSqlDatabase& db) {
-    return db.driverName() == QLatin1String("QSQLITE") ? Dialect::SQLite : Dialect::Oracle;
+    const QString driver = db.driverName();
+    if (driver == QLatin1String("QSQLITE"))
+        return Dialect::SQLite;
+    if (driver == QLatin1String("QPSQL"))
+        return Dialect::PostgreSQL;
+    return Dialect::Oracle;
 }
 
 Query::Query(QSqlDatabase db) : db_(std::move(db)), dialect_(dialectOf(db_)) {}

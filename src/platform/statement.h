@@ -7,7 +7,9 @@
 
 namespace platform {
 
-enum class Dialect { Oracle, SQLite };
+// The suite's Oracle server (production), the embedded SQLite database, and a PostgreSQL server with the
+// orafce extension (the client/server engine that runs here).
+enum class Dialect { Oracle, SQLite, PostgreSQL };
 
 class Statement;
 
@@ -29,7 +31,8 @@ class Statement {
 public:
     // The texts of the engines that cannot run the Oracle text; an empty one runs the Oracle text.
     struct OwnTexts {
-        QString sqlite;
+        QString sqlite{};
+        QString postgresql{};
     };
 
     // The same text on every engine.
@@ -45,7 +48,10 @@ public:
 
     const char* name() const { return name_; }
     const QString& text(Dialect dialect) const {
-        return dialect == Dialect::SQLite && !own_.sqlite.isEmpty() ? own_.sqlite : oracle_;
+        const QString& own = dialect == Dialect::SQLite       ? own_.sqlite
+                             : dialect == Dialect::PostgreSQL ? own_.postgresql
+                                                              : oracle_;
+        return own.isEmpty() ? oracle_ : own;
     }
 
 private:

@@ -4,6 +4,7 @@
 #include "platform/query.h"
 #include "platform/sqlerror.h"
 #include "session/formatsettings.h"
+#include "session/servername.h"
 #include "session/statements_session.h"
 #include "suitedb/session.h"
 
@@ -19,6 +20,8 @@ TGlobal_Library* Global_Library = nullptr;
 namespace {
 
 const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
+const QString kServerDriver = QStringLiteral("QPSQL");
+constexpr int kServerConnectTimeoutSeconds = 5;
 
 QString uniqueSuffix() {
     static std::atomic<int> instances{0};
@@ -130,8 +133,19 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
         suitedb::openSession(db, params_.databaseName, params_.userName, params_.password);
         return;
     }
-    db.setDatabaseName(params_.databaseName);
-    db.setUserName(params_.userName);
+    if (driver == kServerDriver) {
+        const ServerAddress address = parseServerName(params_.databaseName);
+        db.setHostName(address.host);
+        db.setPort(address.port);
+        db.setDatabaseName(address.database);
+        // Logins are upper-case names there, as Oracle folds an unquoted user name.
+        db.setUserName(params_.userName.trimmed().toUpper());
+        // A server that is down or out of reach must not hold the host for minutes.
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds));
+    } else {
+        db.setDatabaseName(params_.databaseName);
+        db.setUserName(params_.userName);
+    }
     db.setPassword(params_.password);
     if (!db.open())
         throw platform::DatabaseError(driverMessage(db.lastError()));

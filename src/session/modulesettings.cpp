@@ -4,6 +4,7 @@
 #include "session/settingsfile.h"
 
 #include <QDir>
+#include <QStringList>
 
 namespace session {
 
@@ -65,10 +66,11 @@ ModuleSettings ModuleSettings::load(const QString& path) {
 }
 
 void ModuleSettings::check() const {
-    if (driver != QLatin1String("QSQLITE") && driver != QLatin1String("QOCI") &&
-        driver != QLatin1String("QODBC"))
+    static const QStringList supported{QStringLiteral("QSQLITE"), QStringLiteral("QPSQL"),
+                                       QStringLiteral("QOCI"), QStringLiteral("QODBC")};
+    if (!supported.contains(driver))
         fail(QStringLiteral("Driver de banco de dados não suportado na configuração do módulo: \"%1\" "
-                            "(use QSQLITE, QOCI ou QODBC)")
+                            "(use QSQLITE, QPSQL, QOCI ou QODBC)")
                  .arg(driver));
     if (!isRolePassword(rolePassword))
         fail(QStringLiteral("A senha do papel do banco de dados na configuração do módulo é inválida: "

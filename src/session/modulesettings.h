@@ -8,7 +8,8 @@ namespace session {
 // role's password; see settingsfile.h for how it is read):
 //
 //   [Database]
-//   Driver=QSQLITE           ; QSQLITE (embedded suite database), QOCI or QODBC (the suite's Oracle)
+//   Driver=QSQLITE           ; QSQLITE (embedded suite database), QPSQL (the suite database on a
+//                            ; PostgreSQL server), QOCI or QODBC (the suite's Oracle)
 //   RolePassword=...         ; password of the database role TULKO_USER: capital letters and digits
 //
 // The file is $CRONOLOGIA_CONFIG when set, else $XDG_CONFIG_HOME (or ~/.config) + "/plontari/cronologia.ini".

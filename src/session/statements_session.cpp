@@ -9,10 +9,23 @@ namespace {
 platform::StatementList entries;
 
 // The insert of the key table, as its three lines, with the value column's line in the middle.
-QString insereClausulaIn(const char* columnLine) {
-    return QStringList{QStringLiteral("INSERT INTO TULKO.CLAUSULA_IN ( CHAVE , "), QLatin1String(columnLine),
-                       QStringLiteral("VALUES ( :CHAVE , :DADOS )")}
+QString insereClausulaIn(const char* table, const char* columnLine) {
+    return QStringList{QStringLiteral("INSERT INTO %1 ( CHAVE , ").arg(QLatin1String(table)),
+                       QLatin1String(columnLine), QStringLiteral("VALUES ( :CHAVE , :DADOS )")}
         .join(u'\n');
+}
+
+// The key table: the suite's global temporary table, whose rows each session sees alone; on the server
+// engine the session's own temporary table (made by its language set-up).
+constexpr char kClausulaIn[] = "TULKO.CLAUSULA_IN";
+constexpr char kClausulaInServer[] = "pg_temp.CLAUSULA_IN";
+
+platform::Statement insereClausulaIn(platform::StatementList& list, const char* name,
+                                     const char* columnLine) {
+    return {list,
+            name,
+            insereClausulaIn(kClausulaIn, columnLine),
+            {.postgresql = insereClausulaIn(kClausulaInServer, columnLine)}};
 }
 
 } // namespace
@@ -21,7 +34,7 @@ using platform::Statement;
 
 QString RoleStatement::text(platform::Dialect dialect, const QString& password) const {
     return prefix.text(dialect) + password +
-           (dialect == platform::Dialect::Oracle ? oracleSuffix : sqliteSuffix);
+           (dialect == platform::Dialect::Oracle ? oracleSuffix : routineSuffix);
 }
 
 // clang-format off
@@ -29,16 +42,19 @@ QString RoleStatement::text(platform::Dialect dialect, const QString& password) 
 const RoleStatement SetRole{
     {entries, "SessaoSetRole",
         "SET ROLE TULKO_USER IDENTIFIED BY ",
-        {.sqlite = "SELECT TULKO_SET_ROLE('TULKO_USER', '"}},
+        {.sqlite = "SELECT TULKO_SET_ROLE('TULKO_USER', '",
+         .postgresql = "SELECT TULKO.SET_ROLE('TULKO_USER', '"}},
     QString(), QStringLiteral("')")};
 
 const Statement SetNlsParameters{entries, "SessaoSetNlsParameters",
         "BEGIN TULKO.SET_NLS_PARAMETERS; END;",
-    {.sqlite = "SELECT TULKO_SET_NLS_PARAMETERS()"}};
+    {.sqlite = "SELECT TULKO_SET_NLS_PARAMETERS()",
+     .postgresql = "SELECT TULKO.SET_NLS_PARAMETERS()"}};
 
 const Statement SetEmpresa{entries, "SessaoSetEmpresa",
         "BEGIN TULKO.PKG_TULKO.SET_EMPRESA(:empresa); END;",
-    {.sqlite = "SELECT TULKO_SET_EMPRESA(:empresa)"}};
+    {.sqlite = "SELECT TULKO_SET_EMPRESA(:empresa)",
+     .postgresql = "SELECT TULKO.SET_EMPRESA(:empresa)"}};
 
 // Whether the database knows a company: the station's parameters or purchase orders of it. Not one of the
 // suite's routines: the module asks it before it switches the session to a company.
@@ -62,26 +78,31 @@ const Statement EmpresaCadastrada{entries, "EmpresaCadastrada",
 
 const Statement GetUsuario{entries, "GetUsuario",
         "select user \"USER\" from dual",
-    {.sqlite = "select ORA_USER() \"USER\""}};
+    {.sqlite = "select ORA_USER() \"USER\"",
+     // user is the role enabled by the session set-up there; the login is the session's user
+     .postgresql = "select session_user \"USER\" from dual"}};
 
 const Statement GetEmpresa{entries, "GetEmpresa",
         "select TULKO.PKG_TULKO.Get_Empresa EMPRESA from dual",
-    {.sqlite = "select TULKO_GET_EMPRESA() EMPRESA"}};
+    {.sqlite = "select TULKO_GET_EMPRESA() EMPRESA",
+     .postgresql = "select TULKO.GET_EMPRESA() EMPRESA from dual"}};
 
 const Statement GetDataServidor{entries, "GetDataServidor",
         "SELECT SYSDATE \"Data\" FROM DUAL",
-    {.sqlite = "SELECT SYSDATE() \"Data\""}};
+    {.sqlite = "SELECT SYSDATE() \"Data\"",
+     .postgresql = "SELECT TULKO.SYSDATE() \"Data\" FROM DUAL"}};
 
 const Statement LimpaClausulaIn{entries, "LimpaClausulaIn",
         "DELETE TULKO.CLAUSULA_IN WHERE CHAVE = :Chave",
-    {.sqlite = "DELETE FROM TULKO.CLAUSULA_IN WHERE CHAVE = :Chave"}};
+    {.sqlite = "DELETE FROM TULKO.CLAUSULA_IN WHERE CHAVE = :Chave",
+     .postgresql = "DELETE FROM pg_temp.CLAUSULA_IN WHERE CHAVE = :Chave"}};
 
 // clang-format on
 
-const Statement InsereClausulaInNumero{entries, "InsereClausulaInNumero", insereClausulaIn("NUMERO ) ")};
-const Statement InsereClausulaInData{entries, "InsereClausulaInData", insereClausulaIn("DATA )")};
-const Statement InsereClausulaInCaracter{entries, "InsereClausulaInCaracter",
-                                         insereClausulaIn("CARACTER ) ")};
+const Statement InsereClausulaInNumero = insereClausulaIn(entries, "InsereClausulaInNumero", "NUMERO ) ");
+const Statement InsereClausulaInData = insereClausulaIn(entries, "InsereClausulaInData", "DATA )");
+const Statement InsereClausulaInCaracter =
+    insereClausulaIn(entries, "InsereClausulaInCaracter", "CARACTER ) ");
 
 const QString SQLiteBeginWriteTransaction = QStringLiteral("BEGIN IMMEDIATE");
 const QString SQLiteCommit = QStringLiteral("COMMIT");

@@ -9,12 +9,13 @@
 namespace session::catalog {
 
 // The role statement. Oracle cannot bind the password of SET ROLE, so it is written into the text between
-// the prefix (the catalog entry) and the dialect's suffix; only a password of capital letters and digits
-// may get there (session::ModuleSettings checks it).
+// the prefix (the catalog entry) and the dialect's suffix (the other engines call a routine, whose call the
+// suffix closes); only a password of capital letters and digits may get there (session::ModuleSettings
+// checks it).
 struct RoleStatement {
     platform::Statement prefix;
     QString oracleSuffix;
-    QString sqliteSuffix;
+    QString routineSuffix;
 
     QString text(platform::Dialect dialect, const QString& password) const;
 };

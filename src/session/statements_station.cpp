@@ -24,8 +24,9 @@ const Statement CarregaParametros{entries, "CarregaParametros",
         "WHERE CODIGO_EMPRESA = :EMPRESA"};
 
 // The age legend: the seven classes with the lowest first month. Oracle's || treats null as the empty
-// text and prints whole numbers plainly; ORA_CONCAT does the same in the embedded database. Oracle sorts
-// a class without a first month after the others (nulls come last in its ascending order), SQLite first.
+// text and prints whole numbers plainly; ORA_CONCAT does the same in the embedded database, CONCAT on the
+// server engine. Oracle sorts a class without a first month after the others (nulls come last in its
+// ascending order), SQLite first.
 const Statement CarregaLegendaIdade{entries, "CarregaLegendaIdade",
         "select t.* "
         "from (select (I.CODIGO_IDADE || ' - ' || I.DESCRICAO) LEGENDA    "
@@ -36,7 +37,136 @@ const Statement CarregaLegendaIdade{entries, "CarregaLegendaIdade",
         "select t.* "
         "from (select ORA_CONCAT(I.CODIGO_IDADE, ' - ', I.DESCRICAO) LEGENDA "
             "from tulko_pec.idade i "
+            "ORDER BY I.MESES_INICIO NULLS LAST) t LIMIT 7",
+     .postgresql =
+        "select t.* "
+        "from (select CONCAT(I.CODIGO_IDADE, ' - ', I.DESCRICAO) LEGENDA "
+            "from tulko_pec.idade i "
             "ORDER BY I.MESES_INICIO NULLS LAST) t LIMIT 7"}};
+
+// The record lookup in ANSI joins, for the engines without Oracle's (+) joins; %1 is the engine's server
+// clock.
+QString registroAbateAnsi(const char* clock) {
+    return QStringLiteral(
+        "SELECT TMP.ID_LOTE_ABATE ID_LOTE_ABATE, TMP.SEQUENCIA_LOTE SEQUENCIA_LOTE, "
+            "TMP.NUMERO_LOTE NUMERO_LOTE, TMP.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, "
+            "TMP.ID_DIA ID_DIA, TMP.CRACHA CRACHA, TMP.NUMERO_BRINCO NUMERO_BRINCO, "
+            "TMP.SEQUENCIA_ABATE SEQUENCIA_ABATE, TMP.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, "
+            "TMP.SEXO SEXO, TMP.DATA_ABATE DATA_ABATE, TMP.ID_IDADE ID_IDADE, "
+            "TMP.CODIGO_IDADE CODIGO_IDADE, TMP.IDADE_MESES IDADE_MESES, TMP.ID_RACA ID_RACA, "
+            "TMP.CODIGO_RACA CODIGO_RACA, TMP.DESCRICAO_RACA DESCRICAO_RACA, "
+            "TMP.EXISTE_DESCLASSIFICACAO_SEXO EXISTE_DESCLASSIFICACAO_SEXO, "
+            "TMP.EXISTE_DESCLASSIFICACAO_IDADE EXISTE_DESCLASSIFICACAO_IDADE, "
+            "TMP.EXISTE_DESCLASSIFICACAO_RACA EXISTE_DESCLASSIFICACAO_RACA, "
+            "TMP.QUANTIDADE_CABECAS QUANTIDADE_CABECAS, "
+            "TMP.QUANTIDADE_CABECAS_CRACHA QUANTIDADE_CABECAS_CRACHA, "
+            "TMP.DESCRICAO_ESPECIE DESCRICAO_ESPECIE, NVL(D.SIGLA, TMP.SIGLA) SIGLA, "
+            "TMP.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, TMP.PROCEDENCIA_CALHA PROCEDENCIA_FINAL, "
+            "NVL(D.EXIGENCIA_CRONOLOGIA, TMP.EXIGENCIA_CRONOLOGIA) EXIGENCIA_CRONOLOGIA, "
+            "NVL(D.MES_MININO_CRONOLOGIA, TMP.MES_MININO_CRONOLOGIA) MES_MININO_CRONOLOGIA, "
+            "NVL(D.MES_MAXIMO_CRONOLOGIA, TMP.MES_MAXIMO_CRONOLOGIA) MES_MAXIMO_CRONOLOGIA, "
+            "NVL(D.MOTIVO_DESCLASS_CRONOLOGIA, TMP.MOTIVO_DESCLASS_CRONOLOGIA) MOTIVO_DESCLASS_CRONOLOGIA, "
+            "NVL(D.ID_DESTINO_ABATE, TMP.ID_DESTINO_ABATE) ID_DESTINO_ABATE, TMP.ID_ESPECIE ID_ESPECIE "
+        "FROM (SELECT L.ID_LOTE_ABATE ID_LOTE_ABATE, L.SEQUENCIA SEQUENCIA_LOTE, L.NUMERO_LOTE "
+            "NUMERO_LOTE, OC.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, RA.ID_DIA ID_DIA, RA.CRACHA "
+            "CRACHA, RA.NUMERO_BRINCO NUMERO_BRINCO, RA.SEQUENCIA_ABATE SEQUENCIA_ABATE, "
+            "RA.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, RA.SEXO SEXO, RA.DATA_ABATE DATA_ABATE, RA.ID_IDADE "
+            "ID_IDADE, I.CODIGO_IDADE CODIGO_IDADE, MONTHS_BETWEEN(%1, DIA.DATA_NASCIMENTO) "
+            "IDADE_MESES, RA.ID_RACA ID_RACA, RACA.CODIGO_RACA CODIGO_RACA, RACA.DESCRICAO DESCRICAO_RACA, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'S#D.I.A.') EXISTE_DESCLASSIFICACAO_SEXO, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.') EXISTE_DESCLASSIFICACAO_IDADE, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'R#D.I.A.') EXISTE_DESCLASSIFICACAO_RACA, "
+            "(SELECT SUM((SELECT SUM(LC.QUANTIDADE) "
+                        "FROM TULKO_PEC.LOTE_ABATE_CURRAL LC "
+                        "WHERE LC.ID_ITEM_RECEBIMENTO_GADO = IR.ID_ITEM_RECEBIMENTO_GADO "
+                        "AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)) "
+                "FROM TULKO_PEC.ITEM_RECEBIMENTO_GADO IR ,TULKO_PEC.RECEBIMENTO_GADO RE "
+                "WHERE IR.ID_RECEBIMENTO_GADO = RE.ID_RECEBIMENTO_GADO "
+                "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
+            "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
+                "FROM TULKO_PEC.REGISTRO_ABATE RA "
+                "WHERE RA.DATA_ABATE = :DATA_ABATE "
+                "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
+                    "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA SIGLA, "
+                    "RA.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, RA.PROCEDENCIA_FINAL PROCEDENCIA_FINAL, "
+                    "DA.EXIGENCIA_CRONOLOGIA EXIGENCIA_CRONOLOGIA, "
+                    "DA.MES_MININO_CRONOLOGIA MES_MININO_CRONOLOGIA, "
+                    "DA.MES_MAXIMO_CRONOLOGIA MES_MAXIMO_CRONOLOGIA, "
+                    "DA.MOTIVO_DESCLASS_CRONOLOGIA MOTIVO_DESCLASS_CRONOLOGIA, "
+                    "DA.ID_DESTINO_ABATE ID_DESTINO_ABATE, RA.ID_ESPECIE ID_ESPECIE "
+            "FROM TULKO_PEC.REGISTRO_ABATE RA "
+            "JOIN TULKO_PEC.LOTE_ABATE L ON RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE "
+            "JOIN TULKO_PEC.ORDEM_COMPRA_GADO OC ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO "
+            "LEFT JOIN TULKO_PEC.IDADE I ON RA.ID_IDADE = I.ID_IDADE "
+            "LEFT JOIN TULKO_PEC.DIA DIA ON RA.ID_DIA = DIA.ID_DIA "
+            "LEFT JOIN TULKO_PEC.RACA RACA ON RA.ID_RACA = RACA.ID_RACA "
+            "LEFT JOIN TULKO_PEC.ESPECIE_GADO ECG ON RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO "
+            "LEFT JOIN TULKO_PEC.DESTINO_ABATE DA ON L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE "
+            "WHERE RA.DATA_ABATE = :DATA_ABATE "
+            "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+            "AND RA.SEQUENCIA_ABATE = :SEQUENCIA_ABATE "
+            "AND :TIPO = 'E' "
+            "UNION ALL SELECT L.ID_LOTE_ABATE ID_LOTE_ABATE, L.SEQUENCIA SEQUENCIA_LOTE, "
+                "L.NUMERO_LOTE NUMERO_LOTE, OC.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, "
+                "RA.ID_DIA ID_DIA, RA.CRACHA CRACHA, RA.NUMERO_BRINCO NUMERO_BRINCO, "
+                "RA.SEQUENCIA_ABATE SEQUENCIA_ABATE, RA.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, "
+                "RA.SEXO SEXO, RA.DATA_ABATE DATA_ABATE, RA.ID_IDADE ID_IDADE, "
+                "I.CODIGO_IDADE CODIGO_IDADE, "
+                "MONTHS_BETWEEN(%1, DIA.DATA_NASCIMENTO) IDADE_MESES, RA.ID_RACA ID_RACA, "
+                "RACA.CODIGO_RACA CODIGO_RACA, RACA.DESCRICAO DESCRICAO_RACA, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'S#D.I.A.') EXISTE_DESCLASSIFICACAO_SEXO, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.') EXISTE_DESCLASSIFICACAO_IDADE, "
+            "(SELECT COUNT(1) "
+                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
+                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
+                "AND H.MOTIVO_DESCLASSIFICACAO = 'R#D.I.A.') EXISTE_DESCLASSIFICACAO_RACA, "
+            "(SELECT SUM((SELECT SUM(LC.QUANTIDADE) "
+                        "FROM TULKO_PEC.LOTE_ABATE_CURRAL LC "
+                        "WHERE LC.ID_ITEM_RECEBIMENTO_GADO = IR.ID_ITEM_RECEBIMENTO_GADO "
+                        "AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)) "
+                "FROM TULKO_PEC.ITEM_RECEBIMENTO_GADO IR ,TULKO_PEC.RECEBIMENTO_GADO RE "
+                "WHERE IR.ID_RECEBIMENTO_GADO = RE.ID_RECEBIMENTO_GADO "
+                "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
+            "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
+                "FROM TULKO_PEC.REGISTRO_ABATE RA "
+                "WHERE RA.DATA_ABATE = :DATA_ABATE "
+                "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
+                    "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA SIGLA, "
+                    "RA.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, RA.PROCEDENCIA_FINAL PROCEDENCIA_FINAL, "
+                    "DA.EXIGENCIA_CRONOLOGIA EXIGENCIA_CRONOLOGIA, "
+                    "DA.MES_MININO_CRONOLOGIA MES_MININO_CRONOLOGIA, "
+                    "DA.MES_MAXIMO_CRONOLOGIA MES_MAXIMO_CRONOLOGIA, "
+                    "DA.MOTIVO_DESCLASS_CRONOLOGIA MOTIVO_DESCLASS_CRONOLOGIA, "
+                    "DA.ID_DESTINO_ABATE ID_DESTINO_ABATE, RA.ID_ESPECIE ID_ESPECIE "
+            "FROM TULKO_PEC.REGISTRO_ABATE RA "
+            "JOIN TULKO_PEC.LOTE_ABATE L ON RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE "
+            "JOIN TULKO_PEC.ORDEM_COMPRA_GADO OC ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO "
+            "LEFT JOIN TULKO_PEC.IDADE I ON RA.ID_IDADE = I.ID_IDADE "
+            "LEFT JOIN TULKO_PEC.DIA DIA ON RA.ID_DIA = DIA.ID_DIA "
+            "LEFT JOIN TULKO_PEC.RACA RACA ON RA.ID_RACA = RACA.ID_RACA "
+            "LEFT JOIN TULKO_PEC.ESPECIE_GADO ECG ON RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO "
+            "LEFT JOIN TULKO_PEC.DESTINO_ABATE DA ON L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE "
+            "WHERE RA.DATA_ABATE = :DATA_ABATE "
+            "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
+            "AND RA.CRACHA = :CRACHA "
+            "AND :TIPO = 'C') TMP "
+        "LEFT JOIN TULKO_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = TMP.PROCEDENCIA_CALHA").arg(QLatin1String(clock));
+}
 
 // The slaughter record of a label (sequence) or badge on a slaughter date for a company, with its lot,
 // age class, DIA, breed, genre and destination. A destination assigned at the gutter overrides the lot's
@@ -148,125 +278,7 @@ const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
             "AND RA.CRACHA = :CRACHA "
             "AND :TIPO = 'C') TMP, TULKO_PEC.DESTINO_ABATE D "
         "WHERE D.ID_DESTINO_ABATE(+) = TMP.PROCEDENCIA_CALHA",
-    {.sqlite =
-        "SELECT TMP.ID_LOTE_ABATE ID_LOTE_ABATE, TMP.SEQUENCIA_LOTE SEQUENCIA_LOTE, "
-            "TMP.NUMERO_LOTE NUMERO_LOTE, TMP.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, "
-            "TMP.ID_DIA ID_DIA, TMP.CRACHA CRACHA, TMP.NUMERO_BRINCO NUMERO_BRINCO, "
-            "TMP.SEQUENCIA_ABATE SEQUENCIA_ABATE, TMP.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, "
-            "TMP.SEXO SEXO, TMP.DATA_ABATE DATA_ABATE, TMP.ID_IDADE ID_IDADE, "
-            "TMP.CODIGO_IDADE CODIGO_IDADE, TMP.IDADE_MESES IDADE_MESES, TMP.ID_RACA ID_RACA, "
-            "TMP.CODIGO_RACA CODIGO_RACA, TMP.DESCRICAO_RACA DESCRICAO_RACA, "
-            "TMP.EXISTE_DESCLASSIFICACAO_SEXO EXISTE_DESCLASSIFICACAO_SEXO, "
-            "TMP.EXISTE_DESCLASSIFICACAO_IDADE EXISTE_DESCLASSIFICACAO_IDADE, "
-            "TMP.EXISTE_DESCLASSIFICACAO_RACA EXISTE_DESCLASSIFICACAO_RACA, "
-            "TMP.QUANTIDADE_CABECAS QUANTIDADE_CABECAS, "
-            "TMP.QUANTIDADE_CABECAS_CRACHA QUANTIDADE_CABECAS_CRACHA, "
-            "TMP.DESCRICAO_ESPECIE DESCRICAO_ESPECIE, NVL(D.SIGLA, TMP.SIGLA) SIGLA, "
-            "TMP.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, TMP.PROCEDENCIA_CALHA PROCEDENCIA_FINAL, "
-            "NVL(D.EXIGENCIA_CRONOLOGIA, TMP.EXIGENCIA_CRONOLOGIA) EXIGENCIA_CRONOLOGIA, "
-            "NVL(D.MES_MININO_CRONOLOGIA, TMP.MES_MININO_CRONOLOGIA) MES_MININO_CRONOLOGIA, "
-            "NVL(D.MES_MAXIMO_CRONOLOGIA, TMP.MES_MAXIMO_CRONOLOGIA) MES_MAXIMO_CRONOLOGIA, "
-            "NVL(D.MOTIVO_DESCLASS_CRONOLOGIA, TMP.MOTIVO_DESCLASS_CRONOLOGIA) MOTIVO_DESCLASS_CRONOLOGIA, "
-            "NVL(D.ID_DESTINO_ABATE, TMP.ID_DESTINO_ABATE) ID_DESTINO_ABATE, TMP.ID_ESPECIE ID_ESPECIE "
-        "FROM (SELECT L.ID_LOTE_ABATE ID_LOTE_ABATE, L.SEQUENCIA SEQUENCIA_LOTE, L.NUMERO_LOTE "
-            "NUMERO_LOTE, OC.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, RA.ID_DIA ID_DIA, RA.CRACHA "
-            "CRACHA, RA.NUMERO_BRINCO NUMERO_BRINCO, RA.SEQUENCIA_ABATE SEQUENCIA_ABATE, "
-            "RA.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, RA.SEXO SEXO, RA.DATA_ABATE DATA_ABATE, RA.ID_IDADE "
-            "ID_IDADE, I.CODIGO_IDADE CODIGO_IDADE, MONTHS_BETWEEN(SYSDATE(), DIA.DATA_NASCIMENTO) "
-            "IDADE_MESES, RA.ID_RACA ID_RACA, RACA.CODIGO_RACA CODIGO_RACA, RACA.DESCRICAO DESCRICAO_RACA, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'S#D.I.A.') EXISTE_DESCLASSIFICACAO_SEXO, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.') EXISTE_DESCLASSIFICACAO_IDADE, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'R#D.I.A.') EXISTE_DESCLASSIFICACAO_RACA, "
-            "(SELECT SUM((SELECT SUM(LC.QUANTIDADE) "
-                        "FROM TULKO_PEC.LOTE_ABATE_CURRAL LC "
-                        "WHERE LC.ID_ITEM_RECEBIMENTO_GADO = IR.ID_ITEM_RECEBIMENTO_GADO "
-                        "AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)) "
-                "FROM TULKO_PEC.ITEM_RECEBIMENTO_GADO IR ,TULKO_PEC.RECEBIMENTO_GADO RE "
-                "WHERE IR.ID_RECEBIMENTO_GADO = RE.ID_RECEBIMENTO_GADO "
-                "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
-            "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
-                "FROM TULKO_PEC.REGISTRO_ABATE RA "
-                "WHERE RA.DATA_ABATE = :DATA_ABATE "
-                "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
-                    "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA SIGLA, "
-                    "RA.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, RA.PROCEDENCIA_FINAL PROCEDENCIA_FINAL, "
-                    "DA.EXIGENCIA_CRONOLOGIA EXIGENCIA_CRONOLOGIA, "
-                    "DA.MES_MININO_CRONOLOGIA MES_MININO_CRONOLOGIA, "
-                    "DA.MES_MAXIMO_CRONOLOGIA MES_MAXIMO_CRONOLOGIA, "
-                    "DA.MOTIVO_DESCLASS_CRONOLOGIA MOTIVO_DESCLASS_CRONOLOGIA, "
-                    "DA.ID_DESTINO_ABATE ID_DESTINO_ABATE, RA.ID_ESPECIE ID_ESPECIE "
-            "FROM TULKO_PEC.REGISTRO_ABATE RA "
-            "JOIN TULKO_PEC.LOTE_ABATE L ON RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE "
-            "JOIN TULKO_PEC.ORDEM_COMPRA_GADO OC ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO "
-            "LEFT JOIN TULKO_PEC.IDADE I ON RA.ID_IDADE = I.ID_IDADE "
-            "LEFT JOIN TULKO_PEC.DIA DIA ON RA.ID_DIA = DIA.ID_DIA "
-            "LEFT JOIN TULKO_PEC.RACA RACA ON RA.ID_RACA = RACA.ID_RACA "
-            "LEFT JOIN TULKO_PEC.ESPECIE_GADO ECG ON RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO "
-            "LEFT JOIN TULKO_PEC.DESTINO_ABATE DA ON L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE "
-            "WHERE RA.DATA_ABATE = :DATA_ABATE "
-            "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-            "AND RA.SEQUENCIA_ABATE = :SEQUENCIA_ABATE "
-            "AND :TIPO = 'E' "
-            "UNION ALL SELECT L.ID_LOTE_ABATE ID_LOTE_ABATE, L.SEQUENCIA SEQUENCIA_LOTE, "
-                "L.NUMERO_LOTE NUMERO_LOTE, OC.ID_ORDEM_COMPRA_GADO ID_ORDEM_COMPRA_GADO, "
-                "RA.ID_DIA ID_DIA, RA.CRACHA CRACHA, RA.NUMERO_BRINCO NUMERO_BRINCO, "
-                "RA.SEQUENCIA_ABATE SEQUENCIA_ABATE, RA.ID_REGISTRO_ABATE ID_REGISTRO_ABATE, "
-                "RA.SEXO SEXO, RA.DATA_ABATE DATA_ABATE, RA.ID_IDADE ID_IDADE, "
-                "I.CODIGO_IDADE CODIGO_IDADE, "
-                "MONTHS_BETWEEN(SYSDATE(), DIA.DATA_NASCIMENTO) IDADE_MESES, RA.ID_RACA ID_RACA, "
-                "RACA.CODIGO_RACA CODIGO_RACA, RACA.DESCRICAO DESCRICAO_RACA, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'S#D.I.A.') EXISTE_DESCLASSIFICACAO_SEXO, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'I#D.I.A.') EXISTE_DESCLASSIFICACAO_IDADE, "
-            "(SELECT COUNT(1) "
-                "FROM TULKO_PEC.HISTORICO_ANOMALIA H "
-                "WHERE H.ID_REGISTRO_ABATE = RA.ID_REGISTRO_ABATE "
-                "AND H.MOTIVO_DESCLASSIFICACAO = 'R#D.I.A.') EXISTE_DESCLASSIFICACAO_RACA, "
-            "(SELECT SUM((SELECT SUM(LC.QUANTIDADE) "
-                        "FROM TULKO_PEC.LOTE_ABATE_CURRAL LC "
-                        "WHERE LC.ID_ITEM_RECEBIMENTO_GADO = IR.ID_ITEM_RECEBIMENTO_GADO "
-                        "AND LC.ID_LOTE_ABATE = L.ID_LOTE_ABATE)) "
-                "FROM TULKO_PEC.ITEM_RECEBIMENTO_GADO IR ,TULKO_PEC.RECEBIMENTO_GADO RE "
-                "WHERE IR.ID_RECEBIMENTO_GADO = RE.ID_RECEBIMENTO_GADO "
-                "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
-            "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
-                "FROM TULKO_PEC.REGISTRO_ABATE RA "
-                "WHERE RA.DATA_ABATE = :DATA_ABATE "
-                "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
-                    "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA SIGLA, "
-                    "RA.PROCEDENCIA_CALHA PROCEDENCIA_CALHA, RA.PROCEDENCIA_FINAL PROCEDENCIA_FINAL, "
-                    "DA.EXIGENCIA_CRONOLOGIA EXIGENCIA_CRONOLOGIA, "
-                    "DA.MES_MININO_CRONOLOGIA MES_MININO_CRONOLOGIA, "
-                    "DA.MES_MAXIMO_CRONOLOGIA MES_MAXIMO_CRONOLOGIA, "
-                    "DA.MOTIVO_DESCLASS_CRONOLOGIA MOTIVO_DESCLASS_CRONOLOGIA, "
-                    "DA.ID_DESTINO_ABATE ID_DESTINO_ABATE, RA.ID_ESPECIE ID_ESPECIE "
-            "FROM TULKO_PEC.REGISTRO_ABATE RA "
-            "JOIN TULKO_PEC.LOTE_ABATE L ON RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE "
-            "JOIN TULKO_PEC.ORDEM_COMPRA_GADO OC ON L.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO "
-            "LEFT JOIN TULKO_PEC.IDADE I ON RA.ID_IDADE = I.ID_IDADE "
-            "LEFT JOIN TULKO_PEC.DIA DIA ON RA.ID_DIA = DIA.ID_DIA "
-            "LEFT JOIN TULKO_PEC.RACA RACA ON RA.ID_RACA = RACA.ID_RACA "
-            "LEFT JOIN TULKO_PEC.ESPECIE_GADO ECG ON RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO "
-            "LEFT JOIN TULKO_PEC.DESTINO_ABATE DA ON L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE "
-            "WHERE RA.DATA_ABATE = :DATA_ABATE "
-            "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
-            "AND RA.CRACHA = :CRACHA "
-            "AND :TIPO = 'C') TMP "
-        "LEFT JOIN TULKO_PEC.DESTINO_ABATE D ON D.ID_DESTINO_ABATE = TMP.PROCEDENCIA_CALHA"}};
+    {.sqlite = registroAbateAnsi("SYSDATE()"), .postgresql = registroAbateAnsi("TULKO.SYSDATE()")}};
 
 // Traceability codes of the destination of a lot.
 const Statement Q_SiglaRastreabilidade{entries, "Q_SiglaRastreabilidade",
@@ -309,7 +321,8 @@ const Statement Q_ValidaIdadeGenero{entries, "Q_ValidaIdadeGenero",
                 "FROM TULKO_PEC.GENERO_IDADE GI "
                 "WHERE GI.ID_GENERO = G.ID_GENERO ) ) TMP"};
 
-// Genres offered for a lot and sex ("X" = both), among the valid genres under key 10 of the key table.
+// Genres offered for a lot and sex ("X" = both), among the valid genres under key 10 of the key table. The
+// server engine's DECODE needs the type of the bound sex, and its subqueries a name.
 const Statement Q_Genero{entries, "Q_Genero",
         "SELECT * "
         "FROM (select e.id_especie_gado ,e.descricao "
@@ -341,7 +354,39 @@ const Statement Q_Genero{entries, "Q_Genero",
                 "FROM TULKO.CLAUSULA_IN C "
                 "WHERE C.CHAVE = 10 ) "
             "AND e.ativo = 1) "
-        "order by descricao"};
+        "order by descricao",
+    {.postgresql =
+        "SELECT * "
+        "FROM (select e.id_especie_gado ,e.descricao "
+            "from tulko_pec.especie_gado e, tulko_pec.ordem_compra_gado oc, tulko_pec.lote_abate l, "
+                "tulko_pec.parametros p , tulko_pec.genero g "
+            "WHERE p.codigo_empresa = oc.codigo_empresa "
+            "AND p.abate_genero_nao_negociado = 1 "
+            "AND oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "AND l.id_lote_abate = :id_lote_abate "
+            "AND G.ID_GENERO = E.ID_GENERO "
+            "AND e.ativo = 1 "
+            "and e.sexo = decode(CAST(:sexo AS VARCHAR),'X',e.sexo,CAST(:sexo AS VARCHAR)) "
+            "AND G.ID_GENERO IN (SELECT C.NUMERO "
+                "FROM pg_temp.CLAUSULA_IN C "
+                "WHERE C.CHAVE = 10 ) "
+            "UNION ALL select e.id_especie_gado ,e.descricao "
+            "from tulko_pec.especie_gado e, tulko_pec.item_ordem_compra_gado i, "
+                "tulko_pec.ordem_compra_gado oc, tulko_pec.lote_abate l, tulko_pec.parametros p, "
+                "tulko_pec.genero g "
+            "WHERE p.codigo_empresa = oc.codigo_empresa "
+            "AND oc.id_ordem_compra_gado = i.id_ordem_compra_gado "
+            "AND i.id_especie_gado = e.id_especie_gado "
+            "AND p.abate_genero_nao_negociado = 0 "
+            "AND oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
+            "AND G.ID_GENERO = E.ID_GENERO "
+            "AND l.id_lote_abate = :id_lote_abate "
+            "and e.sexo = decode(CAST(:sexo AS VARCHAR),'X',e.sexo,CAST(:sexo AS VARCHAR)) "
+            "AND G.ID_GENERO IN (SELECT C.NUMERO "
+                "FROM pg_temp.CLAUSULA_IN C "
+                "WHERE C.CHAVE = 10 ) "
+            "AND e.ativo = 1) GENEROS "
+        "order by descricao"}};
 
 // Whether a destination disqualifies under an active motive.
 const Statement Q_MotivoDesclassifica{entries, "Q_MotivoDesclassifica",
@@ -371,6 +416,14 @@ const Statement Q_ValidaMotivoCronologia{entries, "Q_ValidaMotivoCronologia",
             ":id_procedencia ) = d.id_destino_abate "
         "and d.exigencia_cronologia = 1 "
         "and d.ativo = 1 "
+        "and not (:faixa_mes_final BETWEEN D.MES_MININO_CRONOLOGIA AND D.MES_MAXIMO_CRONOLOGIA )",
+     .postgresql =
+        "select d.descricao , d.motivo_desclass_cronologia , d.id_destino_abate "
+        "from tulko_pec.destino_abate d "
+        "where tulko_pec.retorna_proxima_procedencia(:id_registro_abate , 'CRO', :motivo , 0, 'AB', "
+            ":id_procedencia ) = d.id_destino_abate "
+        "and d.exigencia_cronologia = 1 "
+        "and d.ativo = 1 "
         "and not (:faixa_mes_final BETWEEN D.MES_MININO_CRONOLOGIA AND D.MES_MAXIMO_CRONOLOGIA )"}};
 
 // The age class of a code (MES = 0), or the class whose months hold an age (MES = 1, not used by the
@@ -390,8 +443,9 @@ const Statement ExisteIdade{entries, "ExisteIdade",
         "   from tulko_pec.idade i \n"
         "  where i.codigo_idade = :id_dade "};
 
-// The age class a slaughter record holds now, read inside the confirmation's transaction; Oracle locks the
-// row until the transaction ends (the embedded database's write transaction already holds its lock).
+// The age class a slaughter record holds now, read inside the confirmation's transaction; Oracle and the
+// server engine lock the row until the transaction ends (the embedded database's write transaction already
+// holds its lock).
 const Statement IdadeGravadaRegistroAbate{entries, "IdadeGravadaRegistroAbate",
         "SELECT ID_IDADE "
         "FROM TULKO_PEC.REGISTRO_ABATE "
@@ -431,7 +485,8 @@ const Statement ExcluiHistoricoCronologia{entries, "ExcluiHistoricoCronologia",
         "AND NVL(PONTO_CONTROLE, 'CRO' ) = 'CRO'"};
 
 // One anomaly history row; the key comes from the history sequence (in the embedded database, from the
-// key column itself).
+// key column itself). The server engine runs no anonymous block from a client, and its NVL needs the type
+// of the bound control point.
 const Statement InsereHistoricoAnomalia{entries, "InsereHistoricoAnomalia",
         "BEGIN INSERT INTO TULKO_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA ,ID_REGISTRO_ABATE "
             ",RESULTADO_CLASSIFICACAO ,MOTIVO_DESCLASSIFICACAO ,PONTO_CONTROLE) "
@@ -441,7 +496,12 @@ const Statement InsereHistoricoAnomalia{entries, "InsereHistoricoAnomalia",
         "INSERT INTO TULKO_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA ,ID_REGISTRO_ABATE "
             ",RESULTADO_CLASSIFICACAO ,MOTIVO_DESCLASSIFICACAO ,PONTO_CONTROLE) "
         "VALUES (NULL ,:ID_REGISTRO_ABATE ,:RESULTADO_CLASSIFICACAO ,:MOTIVO_DESCLASSIFICACAO "
-            ",NVL(:PONTO_CONTROLE, 'CAL' ) )"}};
+            ",NVL(:PONTO_CONTROLE, 'CAL' ) )",
+     .postgresql =
+        "INSERT INTO TULKO_PEC.HISTORICO_ANOMALIA(ID_HISTORICO_ANOMALIA ,ID_REGISTRO_ABATE "
+            ",RESULTADO_CLASSIFICACAO ,MOTIVO_DESCLASSIFICACAO ,PONTO_CONTROLE) "
+        "VALUES (NEXTVAL('TULKO_PEC.SQ_HISTORICO_ANOMALIA') ,:ID_REGISTRO_ABATE "
+            ",:RESULTADO_CLASSIFICACAO ,:MOTIVO_DESCLASSIFICACAO ,NVL(CAST(:PONTO_CONTROLE AS VARCHAR), 'CAL' ) )"}};
 
 // clang-format on
 

@@ -13,7 +13,7 @@ static_assert(
     !std::is_constructible_v<platform::Statement, const char*, QString, platform::Statement::OwnTexts>);
 static_assert(!std::is_copy_constructible_v<platform::Statement>);
 
-// Both texts of every catalog entry must take the same named parameters, and names must be unique.
+// Every text of a catalog entry must take the same named parameters, and names must be unique.
 class TestCatalog : public QObject {
     Q_OBJECT
 
@@ -23,16 +23,19 @@ private slots:
         for (const platform::Statement* s : session::catalog::all()) {
             const QString name = QString::fromLatin1(s->name());
             const QString& oracle = s->text(platform::Dialect::Oracle);
-            const QString& sqlite = s->text(platform::Dialect::SQLite);
             QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));
             names.insert(name);
-            QVERIFY2(!oracle.isEmpty() && !sqlite.isEmpty(), s->name());
             auto sorted = [](QStringList l) {
                 l.sort();
                 return l;
             };
-            QCOMPARE(sorted(platform::toPositional(sqlite).names),
-                     sorted(platform::toPositional(oracle).names));
+            for (const platform::Dialect dialect :
+                 {platform::Dialect::SQLite, platform::Dialect::PostgreSQL}) {
+                const QString& own = s->text(dialect);
+                QVERIFY2(!oracle.isEmpty() && !own.isEmpty(), s->name());
+                QCOMPARE(sorted(platform::toPositional(own).names),
+                         sorted(platform::toPositional(oracle).names));
+            }
         }
     }
 };
