@@ -12,9 +12,10 @@ ServerAddress parseServerName(const QString& serverName) {
     const QRegularExpressionMatch match = form.match(serverName.trimmed());
     const int port = match.hasMatch() && match.hasCaptured(2) ? match.captured(2).toInt() : 5432;
     if (!match.hasMatch() || port < 1 || port > 65535)
-        throw platform::Error(QStringLiteral("Nome do servidor inválido: \"%1\". Use servidor:porta/banco, por "
-                                             "exemplo db01.frigorifico:5432/suite.")
-                                  .arg(serverName.left(120)));
+        throw platform::Error(
+            QStringLiteral("Nome do servidor inválido: \"%1\". Use servidor:porta/banco, por "
+                           "exemplo db01.frigorifico:5432/suite.")
+                .arg(serverName.left(120)));
     QString host = match.captured(1);
     if (host.startsWith(u'['))
         host = host.mid(1, host.size() - 2);
