@@ -133,8 +133,13 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
         suitedb::openSession(db, params_.databaseName, params_.userName, params_.password);
         return;
     }
+    QString where;
     if (driver == kServerDriver) {
         const ServerAddress address = parseServerName(params_.databaseName);
+        where = QStringLiteral("Servidor %1, porta %2, banco %3: ")
+                    .arg(address.host)
+                    .arg(address.port)
+                    .arg(address.database);
         db.setHostName(address.host);
         db.setPort(address.port);
         db.setDatabaseName(address.database);
@@ -148,7 +153,7 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
     }
     db.setPassword(params_.password);
     if (!db.open())
-        throw platform::DatabaseError(driverMessage(db.lastError()));
+        throw platform::DatabaseError(where + driverMessage(db.lastError()));
 }
 
 void TGlobal_Library::disconnect() {

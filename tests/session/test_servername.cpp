@@ -13,11 +13,16 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<int>("port");
         QTest::addColumn<QString>("database");
-        QTest::newRow("host, port, database") << "db01.frigorifico:6543/suite" << "db01.frigorifico" << 6543 << "suite";
-        QTest::newRow("default port") << "db01/suite" << "db01" << 5432 << "suite";
-        QTest::newRow("easy-connect slashes") << "//10.0.0.7:5433/plant_2" << "10.0.0.7" << 5433 << "plant_2";
-        QTest::newRow("IPv6") << "[::1]:5433/suite" << "::1" << 5433 << "suite";
-        QTest::newRow("blanks around") << "  127.0.0.1:5433/suite \t" << "127.0.0.1" << 5433 << "suite";
+        QTest::newRow("host, port, database") << "db01.frigorifico:6543/suite"
+                                              << "db01.frigorifico" << 6543 << "suite";
+        QTest::newRow("default port") << "db01/suite"
+                                      << "db01" << 5432 << "suite";
+        QTest::newRow("easy-connect slashes") << "//10.0.0.7:5433/plant_2"
+                                              << "10.0.0.7" << 5433 << "plant_2";
+        QTest::newRow("IPv6") << "[::1]:5433/suite"
+                              << "::1" << 5433 << "suite";
+        QTest::newRow("blanks around") << "  127.0.0.1:5433/suite \t"
+                                       << "127.0.0.1" << 5433 << "suite";
     }
     void readsTheForms() {
         QFETCH(QString, text);
