@@ -1,6 +1,7 @@
 #include "platform/query.h"
 
 #include "platform/error.h"
+#include "platform/fieldvalue.h"
 #include "platform/preparedstatements.h"
 #include "platform/sqlerror.h"
 #include "platform/typemapping.h"
@@ -289,52 +290,19 @@ QVariant Query::value(const QString& column) const {
 }
 
 QString Query::asString(const QString& column) const {
-    const QVariant v = value(column);
-    if (v.metaType().id() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qlonglong>(d));
-    }
-    return v.toString();
+    return platform::asString(value(column));
 }
 
 qint32 Query::asInteger(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-    return static_cast<qint32>(std::llround(d));
+    return platform::asInteger(value(column));
 }
 
 double Query::asFloat(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-    return d;
+    return platform::asFloat(value(column));
 }
 
 QDateTime Query::asDateTime(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate)
-        return v.toDateTime();
-    const QString text = v.toString();
-    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-    if (!t.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return t;
+    return platform::asDateTime(value(column));
 }
 
 void Query::setValue(const QString& column, const QVariant& value) {
