@@ -15,55 +15,6 @@
 
 namespace platform {
 
-namespace {
-
-bool isNumeric(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QVariant mapped(const QVariant& v, const QSqlField& field) {
-    if (!v.isValid() || v.isNull())
-        return {};
-    const int id = field.metaType().id();
-    if (id == QMetaType::QDateTime || id == QMetaType::QDate)
-        return mapType(SourceType::DateTime, field.length(), field.precision()) == TargetType::DateTimeStamp
-                   ? QVariant(v.toDateTime())
-                   : v;
-    if (field.length() < 0 || field.precision() < 0) // the driver reports nothing: keep its own mapping
-        return v;
-    switch (mapType(numericSourceType(field.precision()), field.length(), field.precision())) {
-    case TargetType::Double:
-        return v.toDouble();
-    case TargetType::Int8:
-        return QVariant::fromValue(static_cast<qint8>(v.toInt()));
-    case TargetType::Int16:
-        return QVariant::fromValue(static_cast<qint16>(v.toInt()));
-    case TargetType::Int32:
-        return QVariant::fromValue(static_cast<qint32>(v.toInt()));
-    case TargetType::DateTimeStamp:
-    case TargetType::Default:
-        break;
-    }
-    return v;
-}
-
-} // namespace
-
 Dialect dialectOf(const QSqlDatabase& db) {
     return db.driverName() == QLatin1String("QSQLITE") ? Dialect::SQLite : Dialect::Oracle;
 }
@@ -127,13 +78,13 @@ QVariant Query::bindValue(const QString& name, const Param& param) const {
     case ParamType::Integer: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok && !isNumeric(v))
+        if (!ok && !isNumberType(v.metaType()))
             throw failure("an integer");
         return QVariant(static_cast<qlonglong>(std::llround(ok ? d : v.toDouble())));
     }
     case ParamType::Decimal: {
         bool ok = true;
-        const double d = isNumeric(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        const double d = isNumberType(v.metaType()) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
         if (!ok)
             throw failure("a number");
         // Whole numbers go as integers so that they compare and print as the suite's NUMBER columns do.
@@ -206,7 +157,7 @@ void Query::open() {
         QVector<QVariant> row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row << mapped(q.value(i), fields[i]);
+            row << mappedValue(fields[i], q.value(i));
         rows_ << std::move(row);
     }
     const QSqlError error = q.lastError();
@@ -255,7 +206,8 @@ bool Query::locate(const QString& column, const QVariant& value) {
     const int c = columnIndex(column);
     for (qsizetype r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][c];
-        const bool same = (isNumeric(v) && isNumeric(value))   ? v.toDouble() == value.toDouble()
+        const bool numbers = isNumberType(v.metaType()) && isNumberType(value.metaType());
+        const bool same = numbers                              ? v.toDouble() == value.toDouble()
                           : (!v.isValid() || !value.isValid()) ? (!v.isValid() && !value.isValid())
                                                                : v.toString() == value.toString();
         if (same) {
