@@ -1,6 +1,7 @@
 #include "platform/query.h"
 
 #include "platform/error.h"
+#include "platform/fieldvalue.h"
 #include "platform/preparedstatements.h"
 #include "platform/sqlerror.h"
 #include "platform/typemapping.h"
@@ -13,55 +14,6 @@
 #include <cmath>
 
 namespace platform {
-
-namespace {
-
-bool isNumeric(const QVariant& v) {
-    switch (v.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QVariant mapped(const QVariant& v, const QSqlField& field) {
-    if (!v.isValid() || v.isNull())
-        return {};
-    const int id = field.metaType().id();
-    if (id == QMetaType::QDateTime || id == QMetaType::QDate)
-        return mapType(SourceType::DateTime, field.length(), field.precision()) == TargetType::DateTimeStamp
-                   ? QVariant(v.toDateTime())
-                   : v;
-    if (field.length() < 0 || field.precision() < 0) // the driver reports nothing: keep its own mapping
-        return v;
-    switch (mapType(numericSourceType(field.precision()), field.length(), field.precision())) {
-    case TargetType::Double:
-        return v.toDouble();
-    case TargetType::Int8:
-        return QVariant::fromValue(static_cast<qint8>(v.toInt()));
-    case TargetType::Int16:
-        return QVariant::fromValue(static_cast<qint16>(v.toInt()));
-    case TargetType::Int32:
-        return QVariant::fromValue(static_cast<qint32>(v.toInt()));
-    case TargetType::DateTimeStamp:
-    case TargetType::Default:
-        break;
-    }
-    return v;
-}
-
-} // namespace
 
 Dialect dialectOf(const QSqlDatabase& db) {
     const QString driver = db.driverName();
@@ -131,13 +83,13 @@ QVariant Query::bindValue(const QString& name, const Param& param) const {
     case ParamType::Integer: {
         bool ok = false;
         const double d = v.toString().trimmed().toDouble(&ok);
-        if (!ok && !isNumeric(v))
+        if (!ok && !isNumberType(v.metaType()))
             throw failure("an integer");
         return QVariant(static_cast<qlonglong>(std::llround(ok ? d : v.toDouble())));
     }
     case ParamType::Decimal: {
         bool ok = true;
-        const double d = isNumeric(v) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
+        const double d = isNumberType(v.metaType()) ? v.toDouble() : v.toString().trimmed().toDouble(&ok);
         if (!ok)
             throw failure("a number");
         // Whole numbers go as integers so that they compare and print as the suite's NUMBER columns do.
@@ -210,7 +162,7 @@ void Query::open() {
         QVector<QVariant> row;
         row.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i)
-            row << mapped(q.value(i), fields[i]);
+            row << mappedValue(fields[i], q.value(i));
         rows_ << std::move(row);
     }
     const QSqlError error = q.lastError();
@@ -259,7 +211,8 @@ bool Query::locate(const QString& column, const QVariant& value) {
     const int c = columnIndex(column);
     for (qsizetype r = 0; r < rows_.size(); ++r) {
         const QVariant& v = rows_[r][c];
-        const bool same = (isNumeric(v) && isNumeric(value))   ? v.toDouble() == value.toDouble()
+        const bool numbers = isNumberType(v.metaType()) && isNumberType(value.metaType());
+        const bool same = numbers                              ? v.toDouble() == value.toDouble()
                           : (!v.isValid() || !value.isValid()) ? (!v.isValid() && !value.isValid())
                                                                : v.toString() == value.toString();
         if (same) {
@@ -294,52 +247,19 @@ QVariant Query::value(const QString& column) const {
 }
 
 QString Query::asString(const QString& column) const {
-    const QVariant v = value(column);
-    if (v.metaType().id() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == std::trunc(d) && std::fabs(d) < 9.0e15)
-            return QString::number(static_cast<qlonglong>(d));
-    }
-    return v.toString();
+    return platform::asString(value(column));
 }
 
 qint32 Query::asInteger(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid integer value").arg(v.toString()));
-    return static_cast<qint32>(std::llround(d));
+    return platform::asInteger(value(column));
 }
 
 double Query::asFloat(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return 0.0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("'%1' is not a valid floating point value").arg(v.toString()));
-    return d;
+    return platform::asFloat(value(column));
 }
 
 QDateTime Query::asDateTime(const QString& column) const {
-    const QVariant v = value(column);
-    if (!v.isValid())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime || v.metaType().id() == QMetaType::QDate)
-        return v.toDateTime();
-    const QString text = v.toString();
-    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!t.isValid())
-        t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid())
-        t = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-    if (!t.isValid())
-        throw Error(QStringLiteral("'%1' is not a valid date and time").arg(text));
-    return t;
+    return platform::asDateTime(value(column));
 }
 
 void Query::setValue(const QString& column, const QVariant& value) {
