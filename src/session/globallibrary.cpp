@@ -8,7 +8,9 @@
 #include "session/statements_session.h"
 #include "suitedb/session.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
+#include <QTimeZone>
 
 #include <atomic>
 #include <cmath>
@@ -31,6 +33,18 @@ QString uniqueSuffix() {
 QString driverMessage(const QSqlError& error) {
     const QString text = platform::driverText(error);
     return text.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.") : text;
+}
+
+// A server that is down or out of reach must not hold the host for minutes. The session works in the
+// station's time zone: the driver sends a date-time as universal time and reads one back as local time, so
+// only then does the classification time the station writes read back as the server clock it read.
+QString serverConnectOptions() {
+    QString options = QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds);
+    static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]{1,64}$"));
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
+    if (zoneName.match(zone).hasMatch())
+        options += QStringLiteral(";options='-c TimeZone=%1'").arg(zone);
+    return options;
 }
 
 void closeAndRemove(const QString& name) {
@@ -145,8 +159,7 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
         db.setDatabaseName(address.database);
         // Logins are upper-case names there, as Oracle folds an unquoted user name.
         db.setUserName(params_.userName.trimmed().toUpper());
-        // A server that is down or out of reach must not hold the host for minutes.
-        db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds));
+        db.setConnectOptions(serverConnectOptions());
     } else {
         db.setDatabaseName(params_.databaseName);
         db.setUserName(params_.userName);

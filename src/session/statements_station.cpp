@@ -170,7 +170,8 @@ QString registroAbateAnsi(const char* clock) {
 
 // The slaughter record of a label (sequence) or badge on a slaughter date for a company, with its lot,
 // age class, DIA, breed, genre and destination. A destination assigned at the gutter overrides the lot's
-// destination column by column.
+// destination column by column. Oracle's driver binds every date as a timestamp with time zone, which would
+// make Oracle convert the indexed date column on each row: the date parameter is cast instead.
 const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
         "SELECT TMP.ID_LOTE_ABATE, TMP.SEQUENCIA_LOTE, TMP.NUMERO_LOTE, TMP.ID_ORDEM_COMPRA_GADO, "
             "TMP.ID_DIA, TMP.CRACHA, TMP.NUMERO_BRINCO, TMP.SEQUENCIA_ABATE, TMP.ID_REGISTRO_ABATE, "
@@ -211,7 +212,7 @@ const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
                 "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
             "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
                 "FROM TULKO_PEC.REGISTRO_ABATE RA "
-                "WHERE RA.DATA_ABATE = :DATA_ABATE "
+                "WHERE RA.DATA_ABATE = CAST(:DATA_ABATE AS DATE) "
                 "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
                     "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA, RA.PROCEDENCIA_CALHA, "
                     "RA.PROCEDENCIA_FINAL, DA.EXIGENCIA_CRONOLOGIA, DA.MES_MININO_CRONOLOGIA, "
@@ -227,7 +228,7 @@ const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
             "AND RA.ID_RACA = RACA.ID_RACA(+) "
             "AND RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO(+) "
             "AND L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE(+) "
-            "AND RA.DATA_ABATE = :DATA_ABATE "
+            "AND RA.DATA_ABATE = CAST(:DATA_ABATE AS DATE) "
             "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
             "AND RA.SEQUENCIA_ABATE = :SEQUENCIA_ABATE "
             "AND :TIPO = 'E' "
@@ -257,7 +258,7 @@ const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
                 "AND RE.ID_ORDEM_COMPRA_GADO = OC.ID_ORDEM_COMPRA_GADO) QUANTIDADE_CABECAS, "
             "(SELECT COUNT(RA.SEQUENCIA_ABATE) "
                 "FROM TULKO_PEC.REGISTRO_ABATE RA "
-                "WHERE RA.DATA_ABATE = :DATA_ABATE "
+                "WHERE RA.DATA_ABATE = CAST(:DATA_ABATE AS DATE) "
                 "AND RA.ID_LOTE_ABATE = L.ID_LOTE_ABATE) QUANTIDADE_CABECAS_CRACHA, "
                     "ECG.DESCRICAO DESCRICAO_ESPECIE, DA.SIGLA, RA.PROCEDENCIA_CALHA, "
                     "RA.PROCEDENCIA_FINAL, DA.EXIGENCIA_CRONOLOGIA, DA.MES_MININO_CRONOLOGIA, "
@@ -273,7 +274,7 @@ const Statement Q_RegistroAbate{entries, "Q_RegistroAbate",
             "AND RA.ID_RACA = RACA.ID_RACA(+) "
             "AND RA.ID_ESPECIE = ECG.ID_ESPECIE_GADO(+) "
             "AND L.ID_DESTINO_ABATE = DA.ID_DESTINO_ABATE(+) "
-            "AND RA.DATA_ABATE = :DATA_ABATE "
+            "AND RA.DATA_ABATE = CAST(:DATA_ABATE AS DATE) "
             "AND OC.CODIGO_EMPRESA = :CODIGO_EMPRESA "
             "AND RA.CRACHA = :CRACHA "
             "AND :TIPO = 'C') TMP, TULKO_PEC.DESTINO_ABATE D "

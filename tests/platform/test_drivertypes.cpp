@@ -59,7 +59,7 @@ class TestDriverTypes : public QObject {
 
     static void addReadingColumns() {
         QTest::addColumn<QString>("arrives"); // the type of the value the query holds
-        QTest::addColumn<QString>("text");    // asString, and the value's own text that the search dialogs show
+        QTest::addColumn<QString>("text"); // asString, and the value's own text that the search dialogs show
         QTest::addColumn<QVariant>("number"); // asFloat, and asInteger when whole; none for texts and dates
         QTest::addColumn<QDateTime>("dateTime");
     }
@@ -178,11 +178,16 @@ private slots:
         QTest::addColumn<QVariant>("given");
         const QVariant date(QDate(2025, 6, 25));
         const QVariant lateThatDay(QDateTime(QDate(2025, 6, 25), QTime(23, 30)));
-        QTest::newRow("sqlite DATE") << "QSQLITE" << "DATE" << date;
-        QTest::newRow("sqlite DATE, a date-time given") << "QSQLITE" << "DATE" << lateThatDay;
-        QTest::newRow("server date") << "QPSQL" << "date" << date;
-        QTest::newRow("server timestamp(0)") << "QPSQL" << "timestamp(0)" << date;
-        QTest::newRow("server date, a date-time given") << "QPSQL" << "date" << lateThatDay;
+        QTest::newRow("sqlite DATE") << "QSQLITE"
+                                     << "DATE" << date;
+        QTest::newRow("sqlite DATE, a date-time given") << "QSQLITE"
+                                                        << "DATE" << lateThatDay;
+        QTest::newRow("server date") << "QPSQL"
+                                     << "date" << date;
+        QTest::newRow("server timestamp(0)") << "QPSQL"
+                                             << "timestamp(0)" << date;
+        QTest::newRow("server date, a date-time given") << "QPSQL"
+                                                        << "date" << lateThatDay;
     }
     void dateParameterFindsTheDayByItsIndex() {
         QFETCH(QString, engine);
@@ -192,8 +197,12 @@ private slots:
         if (QTest::currentTestFailed())
             return;
         const bool server = engine == QLatin1String("QPSQL");
-        QCOMPARE(exec(db, QStringLiteral("CREATE TEMP TABLE ABATE (ID INTEGER, DIA %1)").arg(declared)), QString());
-        QCOMPARE(exec(db, QStringLiteral("INSERT INTO ABATE VALUES (1, '2025-06-24'), (2, '2025-06-25'), (3, '2025-06-26')")), QString());
+        QCOMPARE(exec(db, QStringLiteral("CREATE TEMP TABLE ABATE (ID INTEGER, DIA %1)").arg(declared)),
+                 QString());
+        QCOMPARE(
+            exec(db, QStringLiteral(
+                         "INSERT INTO ABATE VALUES (1, '2025-06-24'), (2, '2025-06-25'), (3, '2025-06-26')")),
+            QString());
         QCOMPARE(exec(db, QStringLiteral("CREATE INDEX ABATE_DIA ON ABATE (DIA)")), QString());
         QVERIFY(db.transaction()); // the server counts this transaction's scans apart
         // The index on three rows is there to be used; the server's zone is not the station's, so that a
