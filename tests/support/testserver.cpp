@@ -1,16 +1,14 @@
 #include "support/testserver.h"
 
 #include "platform/error.h"
+#include "suitedb/serverconnection.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlDriver>
 #include <QSqlError>
-
-#include <libpq-fe.h>
 
 #include <atomic>
 
@@ -83,22 +81,11 @@ QString serverName(const QString& database) {
 }
 
 void exec(const QSqlDatabase& db, const QString& sql) {
-    const QVariant handle = db.driver()->handle();
-    // Qt 6.4 names the handle's type by the struct behind libpq's typedef.
-    PGconn* connection =
-        qstrcmp(handle.typeName(), "pg_conn*") == 0 || qstrcmp(handle.typeName(), "PGconn*") == 0
-            ? *static_cast<PGconn* const*>(handle.data())
-            : nullptr;
-    if (!connection)
-        throw platform::Error(QStringLiteral("Not a QPSQL connection: %1").arg(db.connectionName()));
-    // PQexec stops at the first failing statement and answers its error, else the last one's result.
-    PGresult* result = PQexec(connection, sql.toUtf8().constData());
-    const ExecStatusType status = PQresultStatus(result);
-    const QString message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
-    PQclear(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        qWarning("Server statement failed: %s\n  in: %s", qUtf8Printable(message), qUtf8Printable(sql));
-        throw platform::DatabaseError(message);
+    try {
+        suitedb::server::Connection(db).exec(sql.toUtf8());
+    } catch (const platform::DatabaseError& e) {
+        qWarning("Server statement failed: %s\n  in: %s", qUtf8Printable(e.message()), qUtf8Printable(sql));
+        throw;
     }
 }
 

@@ -35,7 +35,7 @@ QString quotedDatabaseName(const QString& name);
 QString serverName(const QString& database);
 
 // Runs one or more statements (no parameters) on a QPSQL connection, every one checked; throws
-// platform::DatabaseError with the text and the server's message. QSqlQuery::exec cannot do this: it
+// platform::DatabaseError with the server's message. QSqlQuery::exec cannot do this: it
 // reports only the first statement of such a text, and a later one's failure is lost.
 void exec(const QSqlDatabase& db, const QString& sql);
 
