@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # Installs, builds, creates the demo database when there is none, and opens the station on it.
 # Without a display the station runs on Qt's VNC platform: connect a VNC viewer to localhost:5900.
+# --server: the demo plant on a private PostgreSQL server in demo-server/ instead, started for the station
+# and stopped when it closes (its data kept).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = --server ]; then
+  shift
+  on_server=yes
+fi
 scripts/build.sh default
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   port=${VNC_PORT:-5900}
@@ -10,4 +16,30 @@ if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; t
   echo "No display found: the station runs on a VNC server. Open a VNC viewer on localhost:$port"
   echo "(for example: vncviewer localhost:$port). Press Ctrl+C here to stop it."
 fi
-exec build/tools/host/cronologia-host --demo "$@"
+[ -n "${on_server:-}" ] || exec build/tools/host/cronologia-host --demo "$@"
+
+# The demo on the server: the host's demo login (OPERADOR, company 1) with random passwords, kept with the
+# cluster in files only their owner reads.
+folder=$PWD/demo-server
+scripts/pgserver.sh start "$folder"
+trap 'scripts/pgserver.sh stop "$folder" --keep' EXIT
+port=$(cat "$folder/port")
+random_text() { LC_ALL=C tr -dc 'A-Z0-9' < <(head -c 4096 /dev/urandom) | cut -c "1-$1"; }
+if [ ! -f "$folder/credentials" ]; then
+  (umask 077
+    printf 'USER=OPERADOR\nPASSWORD=%s\nROLE_PASSWORD=%s\n' "$(random_text 24)" "$(random_text 29)" \
+      >"$folder/credentials")
+fi
+user=$(sed -n 's/^USER=//p' "$folder/credentials")
+password=$(sed -n 's/^PASSWORD=//p' "$folder/credentials")
+role_password=$(sed -n 's/^ROLE_PASSWORD=//p' "$folder/credentials")
+(umask 077; printf '[Database]\nDriver=QPSQL\nRolePassword=%s\n' "$role_password" >"$folder/cronologia.ini")
+loaded=$(psql -h "$folder/socket" -p "$port" -U postgres -Atc "SELECT 1 FROM pg_database WHERE datname = 'suite'" \
+  postgres)
+if [ -z "$loaded" ]; then
+  echo "Loading the demo plant into the database suite (once)"
+  PGUSER=postgres SUITEDB_USER=$user SUITEDB_PASSWORD=$password SUITEDB_ROLE_PASSWORD=$role_password \
+    build/tools/suitedb/suitedb-tool demo --server ":$port/suite" --socket "$folder/socket"
+fi
+CRONOLOGIA_CONFIG=$folder/cronologia.ini CRONOLOGIA_PASSWORD=$password \
+  build/tools/host/cronologia-host --database "127.0.0.1:$port/suite" --user "$user" --company 1 "$@"

@@ -1,7 +1,5 @@
 #include "suitedb/demoreference.h"
 
-#include "suitedb/sqlite.h"
-
 #include <cmath>
 
 namespace suitedb::demo {
@@ -105,81 +103,72 @@ constexpr qint64 kSteersAndCows[] = {1, 4};
 constexpr std::span<const qint64> kOrderProfiles[] = {
     kSteers, kSteers, kSteersAndBulls, kCows, kCowsAndHeifers, kYoungStock, kBuffaloes, kSteersAndCows};
 
-void insertParameters(sqlite3* db, qint64 company) {
+Value text(const char* utf8) {
+    return utf8 ? Value{QByteArray(utf8)} : Value{};
+}
+
+void writeParameters(RowSink& sink, qint64 company) {
     // Company 1 identifies by badge and validates chronology at this station; company 2 by label, comparing
-    // age classes without tolerance and offering only the genres negotiated in the purchase order.
-    sqlite::exec(db, "INSERT INTO PARAMETROS VALUES (1, 'C', 1, 2, 1, 2, 'CRO', 1);"
-                     "INSERT INTO PARAMETROS VALUES (2, 'E', 2, 2, 0, NULL, 'CRO', 0);");
-    if (company != 1 && company != 2) {
-        sqlite::Statement other(db,
-                                "INSERT INTO PARAMETROS SELECT ?1, METODO_IDENTIFICA_ANIMAL_ABATE, "
-                                "ID_LAYOUT_ETQ_IDENTIFICA_ABATE, MODO_DESCLASSIFICACAO_RASTREAB, "
-                                "UTILIZA_TOLERANCIA_DESCL_IDADE, TOLERANCIA_MES, PONTO_DESCLASS_CRONOLOGIA, "
-                                "ABATE_GENERO_NAO_NEGOCIADO FROM PARAMETROS WHERE CODIGO_EMPRESA = 1");
-        other.bind(1, company).run();
-    }
+    // age classes without tolerance and offering only the genres negotiated in the purchase order. Any other
+    // company is set up as company 1.
+    auto badgeCompany = [&sink](qint64 code) {
+        sink.row(Table::Parametros,
+                 {code, text("C"), qint64{1}, qint64{2}, qint64{1}, qint64{2}, text("CRO"), qint64{1}});
+    };
+    badgeCompany(1);
+    sink.row(Table::Parametros,
+             {qint64{2}, text("E"), qint64{2}, qint64{2}, qint64{0}, Value{}, text("CRO"), qint64{0}});
+    if (company != 1 && company != 2)
+        badgeCompany(company);
 }
 
-void insertAges(sqlite3* db) {
-    sqlite::Statement insert(db, "INSERT INTO IDADE VALUES (?1, ?2, ?3, ?4, ?5)");
+void writeAges(RowSink& sink) {
     for (const AgeClass& a : kAgeClasses) {
-        insert.bind(1, a.id).bind(2, a.code).bind(3, QString::fromUtf8(a.description));
-        insert.bind(4, a.firstMonth).bind(5, a.lastMonth).run();
+        sink.row(Table::Idade,
+                 {a.id, qint64{a.code}, text(a.description), qint64{a.firstMonth}, qint64{a.lastMonth}});
     }
 }
 
-void insertDestinations(sqlite3* db) {
-    sqlite::Statement motive(db, "INSERT INTO MOTIVO_DESCLASSIFICACAO VALUES (?1, ?2, ?3)");
+void writeDestinations(RowSink& sink) {
     for (const auto& m : kMotives)
-        motive.bindUtf8(1, m[0]).bindUtf8(2, m[1]).bind(3, qint64{m[2][0] == '1'}).run();
+        sink.row(Table::MotivoDesclassificacao, {text(m[0]), text(m[1]), qint64{m[2][0] == '1'}});
 
-    sqlite::Statement destination(db, "INSERT INTO DESTINO_ABATE VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const Destination& d : kDestinations) {
-        destination.bind(1, d.id).bindUtf8(2, d.sigla).bindUtf8(3, d.description);
-        destination.bind(4, qint64{d.demandsChronology}).bind(8, qint64{d.active});
-        if (d.demandsChronology)
-            destination.bind(5, d.firstMonth).bind(6, d.lastMonth).bindUtf8(7, d.motive);
-        else
-            destination.bindNull(5).bindNull(6).bindNull(7);
-        destination.run();
+        const bool chronology = d.demandsChronology;
+        sink.row(Table::DestinoAbate, {d.id, text(d.sigla), text(d.description), qint64{chronology},
+                                       chronology ? Value{qint64{d.firstMonth}} : Value{},
+                                       chronology ? Value{qint64{d.lastMonth}} : Value{},
+                                       chronology ? text(d.motive) : Value{}, qint64{d.active}});
     }
 
-    sqlite::Statement destinationMotive(db, "INSERT INTO DESTINO_ABATE_MOTIVO VALUES (?1, ?2, ?3)");
     for (const DestinationMotive& m : kDestinationMotives)
-        destinationMotive.bind(1, m.destination).bindUtf8(2, m.motive).bind(3, m.disqualifies).run();
+        sink.row(Table::DestinoAbateMotivo, {m.destination, text(m.motive), qint64{m.disqualifies}});
 
-    sqlite::Statement next(db, "INSERT INTO PROXIMA_PROCEDENCIA VALUES (?1, ?2, ?3)");
     for (const NextDestination& n : kNextDestinations)
-        next.bind(1, n.from).bindUtf8(2, n.motive).bind(3, n.to).run();
+        sink.row(Table::ProximaProcedencia, {n.from, text(n.motive), n.to});
 
-    sqlite::Statement code(db, "INSERT INTO SIGLA_IDENT_RASTREABILIDADE "
-                               "(ID_DESTINO_PROCEDENCIA, SIGLA, IDENTIFICACAO_SIGLA) VALUES (?1, ?2, ?3)");
+    qint64 id = 1;
     for (const TraceabilityCode& c : kTraceabilityCodes)
-        code.bind(1, c.destination).bindUtf8(2, c.sigla).bindUtf8(3, c.identification).run();
+        sink.row(Table::SiglaIdentRastreabilidade,
+                 {id++, c.destination, text(c.sigla), text(c.identification)});
 }
 
-void insertGenres(sqlite3* db) {
-    sqlite::Statement genre(db, "INSERT INTO GENERO VALUES (?1, ?2)");
+void writeGenres(RowSink& sink) {
     qint64 id = 1;
     for (const char* name : kGenres)
-        genre.bind(1, id++).bindUtf8(2, name).run();
+        sink.row(Table::Genero, {id++, text(name)});
 
-    sqlite::Statement link(db, "INSERT INTO GENERO_IDADE VALUES (?1, ?2)");
     for (const GenreAges& g : kGenreAges) {
         for (qint64 age = g.firstClass; age <= g.lastClass; ++age)
-            link.bind(1, g.genre).bind(2, age).run();
+            sink.row(Table::GeneroIdade, {g.genre, age});
     }
 
-    sqlite::Statement species(db, "INSERT INTO ESPECIE_GADO VALUES (?1, ?2, ?3, ?4, ?5)");
-    for (const Species& s : kSpecies) {
-        species.bind(1, s.id).bindUtf8(2, s.description).bind(3, s.genre).bindUtf8(4, s.sex);
-        species.bind(5, qint64{s.active}).run();
-    }
+    for (const Species& s : kSpecies)
+        sink.row(Table::EspecieGado, {s.id, text(s.description), s.genre, text(s.sex), qint64{s.active}});
 
-    sqlite::Statement breed(db, "INSERT INTO RACA VALUES (?1, ?2, ?3)");
     id = 1;
     for (const auto& b : kBreeds)
-        breed.bind(1, id++).bindUtf8(2, b[0]).bindUtf8(3, b[1]).run();
+        sink.row(Table::Raca, {id++, text(b[0]), text(b[1])});
 }
 
 } // namespace
@@ -209,11 +198,11 @@ const AgeClass& ageClassOf(double months) {
     return kAgeClasses[std::size(kAgeClasses) - 1];
 }
 
-void insertReferenceData(sqlite3* db, qint64 company) {
-    insertParameters(db, company);
-    insertAges(db);
-    insertDestinations(db);
-    insertGenres(db);
+void writeReferenceData(RowSink& sink, qint64 company) {
+    writeParameters(sink, company);
+    writeAges(sink);
+    writeDestinations(sink);
+    writeGenres(sink);
 }
 
 } // namespace suitedb::demo

@@ -3,11 +3,11 @@
 // The fixed rows of the demo plant: parameters, age classes, destinations and motives, genres, species,
 // breeds and traceability codes.
 
+#include "suitedb/demoplant.h"
+
 #include <QtGlobal>
 
 #include <span>
-
-struct sqlite3;
 
 namespace suitedb::demo {
 
@@ -55,6 +55,7 @@ std::span<const std::span<const qint64>> orderProfiles();
 // The age class whose month range holds the age (the oldest class for older animals).
 const AgeClass& ageClassOf(double months);
 
-void insertReferenceData(sqlite3* db, qint64 company);
+// The fixed rows, for a plant whose purchase orders belong to company.
+void writeReferenceData(RowSink& sink, qint64 company);
 
 } // namespace suitedb::demo

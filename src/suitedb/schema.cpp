@@ -1,6 +1,7 @@
 #include "suitedb/schema.h"
 
 #include "platform/error.h"
+#include "suitedb/credentialrules.h"
 #include "suitedb/password.h"
 #include "suitedb/schemadefinition.h"
 #include "suitedb/sqlite.h"
@@ -8,25 +9,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 namespace suitedb {
 
 namespace {
-
-// Oracle-style user names: a letter, then letters, digits, _, $ or #, up to 30 characters.
-void checkUserName(const QString& user) {
-    static const QRegularExpression valid(QStringLiteral("^[A-Za-z][A-Za-z0-9_$#]{0,29}$"));
-    if (!valid.match(user).hasMatch())
-        throw platform::Error(QStringLiteral("Invalid user name \"%1\": use a letter followed by up to 29 "
-                                             "letters, digits, _, $ or #")
-                                  .arg(user));
-}
-
-void checkPassword(const QString& password, const char* what) {
-    if (password.isEmpty())
-        throw platform::Error(QStringLiteral("The %1 must not be empty").arg(QLatin1String(what)));
-}
 
 void storeSecret(sqlite3* db, const char* table, const QString& name, const QString& password) {
     const SaltedHash secret = hashPassword(password);

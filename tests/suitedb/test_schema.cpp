@@ -3,12 +3,15 @@
 #include "suitedb/demo.h"
 #include "suitedb/password.h"
 #include "suitedb/schema.h"
+#include "suitedb/server.h"
 #include "suitedb/sqlite.h"
+#include "support/engine.h"
 #include "support/suitedbfixture.h"
 
 #include <QFile>
 #include <QScopeGuard>
 #include <QSqlDriver>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -19,21 +22,57 @@ namespace {
 
 QStringList columnsOf(const SuiteDbFixture& fx, const QString& table) {
     QSqlQuery q(fx.raw());
-    if (!q.exec(QStringLiteral("PRAGMA TULKO_PEC.table_info(%1)").arg(table)))
+    if (fx.engine() == Engine::Server) {
+        q.prepare("SELECT column_name FROM information_schema.columns "
+                  "WHERE table_schema = 'tulko_pec' AND table_name = lower(?)");
+        q.addBindValue(table);
+    } else {
+        q.prepare(QStringLiteral("PRAGMA TULKO_PEC.table_info(%1)").arg(table));
+    }
+    if (!q.exec())
         return {};
+    const int name = fx.engine() == Engine::Server ? 0 : 1;
     QStringList names;
     while (q.next())
-        names << q.value(1).toString().toUpper();
+        names << q.value(name).toString().toUpper();
     return names;
 }
 
-QStringList queryPlan(const QSqlDatabase& session, const QString& sql) {
+QString queryPlan(const QSqlDatabase& session, const QString& sql) {
+    QStringList details;
+    if (session.driverName() == driverOf(Engine::Server)) {
+        QSqlQuery explain(session);
+        if (!explain.exec("EXPLAIN " + sql))
+            return explain.lastError().text();
+        while (explain.next())
+            details << explain.value(0).toString();
+        return details.join('\n');
+    }
     sqlite3* db = suitedb::sqlite::handleOf(session.driver()->handle());
     suitedb::sqlite::Statement explain(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData());
-    QStringList details;
     while (explain.step())
         details << explain.text(3);
-    return details;
+    return details.join('\n');
+}
+
+// Logins are server roles, whose passwords the server keeps as salted SCRAM verifiers; the role
+// password is nowhere in the suite's tables as written.
+void keepsServerPasswordsOnlyAsSaltedHashes(const SuiteDbFixture& fx) {
+    QSqlQuery q(fx.raw());
+    QVERIFY(q.exec("SELECT rolpassword FROM pg_authid WHERE rolname IN ('ESTACAO', 'BALANCA')"));
+    QStringList verifiers;
+    while (q.next())
+        verifiers << q.value(0).toString();
+    QCOMPARE(verifiers.size(), 2);
+    for (const QString& verifier : verifiers) {
+        QVERIFY2(verifier.startsWith("SCRAM-SHA-256$"), qPrintable(verifier.left(14)));
+        QVERIFY(!verifier.contains(fx.credentials().password));
+    }
+    QVERIFY(verifiers[0] != verifiers[1]); // same password, different salt and hash
+    q.prepare("SELECT count(*) FROM tulko_pec.papel_banco p WHERE strpos(p::text, ?) > 0");
+    q.addBindValue(fx.credentials().rolePassword);
+    QVERIFY2(q.exec() && q.next(), qPrintable(q.lastError().text()));
+    QCOMPARE(q.value(0).toInt(), 0);
 }
 
 } // namespace
@@ -42,6 +81,8 @@ class TestSuiteDbSchema : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     void holdsTheColumnsTheStatementsUse_data() {
         QTest::addColumn<QString>("table");
         QTest::addColumn<QStringList>("columns");
@@ -126,14 +167,20 @@ private slots:
             QVERIFY2(present.contains(column), qPrintable(table + "." + column + " is missing"));
     }
 
-    void createsOnlyNewFilesInWalMode() {
+    void createsOnlyNewDatabases() {
         SuiteDbFixture fx;
-        QCOMPARE(fx.scalar("PRAGMA TULKO_PEC.journal_mode").toString(), QStringLiteral("wal"));
 
-        // An existing file is refused and left as it was.
+        // A database that holds the suite is refused and left as it was.
         fx.exec("INSERT INTO TULKO_PEC.RACA VALUES (1, 'NEL', 'Nelore')");
-        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(fx.path(), fx.credentials()));
+        if (fx.engine() == Engine::Server)
+            QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::server::create(fx.raw(), fx.credentials()));
+        else
+            QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(fx.path(), fx.credentials()));
         QCOMPARE(fx.scalar("SELECT DESCRICAO FROM TULKO_PEC.RACA").toString(), QStringLiteral("Nelore"));
+        if (fx.engine() == Engine::Server)
+            return; // what follows is about files
+
+        QCOMPARE(fx.scalar("PRAGMA TULKO_PEC.journal_mode").toString(), QStringLiteral("wal"));
 
         const QString inMissingFolder = fx.folder() + "/no/such/folder/suite.db";
         QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::create(inMissingFolder, fx.credentials()));
@@ -158,6 +205,8 @@ private slots:
     }
     void filesAreOwnerOnly() {
         QFETCH(bool, demo);
+        if (currentEngine() == Engine::Server)
+            QSKIP("The server's files are its own; its passwords: keepsPasswordsOnlyAsSaltedHashes");
         const mode_t umask = ::umask(022);
         const auto restore = qScopeGuard([umask] { ::umask(umask); });
         QTemporaryDir dir;
@@ -187,6 +236,11 @@ private slots:
                             "49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"));
 
         SuiteDbFixture fx;
+        if (fx.engine() == Engine::Server) {
+            suitedb::server::addUser(fx.raw(), "balanca", fx.credentials().password);
+            keepsServerPasswordsOnlyAsSaltedHashes(fx);
+            return;
+        }
         suitedb::addUser(fx.path(), "balanca", fx.credentials().password);
         QSqlQuery q(fx.raw());
         QVERIFY(q.exec("SELECT SAL, HASH FROM TULKO_PEC.USUARIO_BANCO WHERE NOME IN ('ESTACAO', 'BALANCA')"));
@@ -211,17 +265,34 @@ private slots:
     void lookupUsesTheIndexes() {
         SuiteDbFixture fx;
         QSqlDatabase session = fx.openSession();
-        const QString plan =
-            queryPlan(session, session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite))
-                .join('\n');
-        QVERIFY2(plan.contains("USING INDEX REGISTRO_ABATE_DATA_CRACHA (DATA_ABATE=? AND CRACHA=?)"),
-                 qPrintable(plan));
-        QVERIFY2(
-            plan.contains("USING INDEX REGISTRO_ABATE_DATA_SEQUENCIA (DATA_ABATE=? AND SEQUENCIA_ABATE=?)"),
-            qPrintable(plan));
-        QVERIFY2(plan.contains("HISTORICO_ANOMALIA_REGISTRO_MOTIVO"), qPrintable(plan));
-        QVERIFY2(plan.contains("LOTE_ABATE_CURRAL_LOTE"), qPrintable(plan));
-        QVERIFY2(!plan.contains("SCAN RA"), qPrintable(plan));
+        if (fx.engine() == Engine::Server) {
+            // The server plans by statistics: a slaughter day of a hundred records makes the choice plain.
+            fx.exec("INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CRACHA, SEQUENCIA_ABATE, "
+                    "DATA_ABATE) SELECT g, 1, g, g, '2025-06-25'::pg_catalog.date - g % 30 "
+                    "FROM generate_series(1000, 3999) g;"
+                    "ANALYZE REGISTRO_ABATE");
+            const std::pair<const char*, const char*> lookups[] = {
+                {"CRACHA", "registro_abate_data_cracha"},
+                {"SEQUENCIA_ABATE", "registro_abate_data_sequencia"}};
+            for (const auto& [column, index] : lookups) {
+                const QString plan = queryPlan(session, QStringLiteral("SELECT ID_REGISTRO_ABATE FROM "
+                                                                       "TULKO_PEC.REGISTRO_ABATE WHERE "
+                                                                       "DATA_ABATE = '2025-06-25' AND %1 = 7")
+                                                            .arg(column));
+                QVERIFY2(plan.contains(QStringLiteral("using %1").arg(index)), qPrintable(plan));
+            }
+        } else {
+            const QString plan = queryPlan(
+                session, session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite));
+            QVERIFY2(plan.contains("USING INDEX REGISTRO_ABATE_DATA_CRACHA (DATA_ABATE=? AND CRACHA=?)"),
+                     qPrintable(plan));
+            QVERIFY2(plan.contains(
+                         "USING INDEX REGISTRO_ABATE_DATA_SEQUENCIA (DATA_ABATE=? AND SEQUENCIA_ABATE=?)"),
+                     qPrintable(plan));
+            QVERIFY2(plan.contains("HISTORICO_ANOMALIA_REGISTRO_MOTIVO"), qPrintable(plan));
+            QVERIFY2(plan.contains("LOTE_ABATE_CURRAL_LOTE"), qPrintable(plan));
+            QVERIFY2(!plan.contains("SCAN RA"), qPrintable(plan));
+        }
 
         fx.exec("INSERT INTO ORDEM_COMPRA_GADO VALUES (1, 1);"
                 "INSERT INTO LOTE_ABATE VALUES (1, 1, 10, 1, NULL);"

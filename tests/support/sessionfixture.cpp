@@ -35,21 +35,25 @@ QByteArray ModuleSettingsFile::rolePasswordIni(const QString& rolePassword, cons
     return QStringLiteral("[Database]\nDriver=%1\nRolePassword=%2\n").arg(driver, rolePassword).toUtf8();
 }
 
+QByteArray ModuleSettingsFile::iniFor(const SuiteDbFixture& db) {
+    return rolePasswordIni(db.credentials().rolePassword, driverOf(db.engine()));
+}
+
 SessionFixture::SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany)
     : SessionFixture(db, defaultCompany, db.credentials().rolePassword) {}
 
 SessionFixture::SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany,
                                const QString& rolePassword)
-    : SessionFixture(db.path(),
+    : SessionFixture(db.serverName(),
                      suitedb::Credentials{db.credentials().user, db.credentials().password, rolePassword},
-                     defaultCompany) {}
+                     defaultCompany, db.engine()) {}
 
-SessionFixture::SessionFixture(const QString& databasePath, const suitedb::Credentials& credentials,
-                               const QString& defaultCompany)
+SessionFixture::SessionFixture(const QString& serverName, const suitedb::Credentials& credentials,
+                               const QString& defaultCompany, Engine engine)
     : library_(std::make_unique<session::TGlobal_Library>(
-          session::ModuleSettings{QStringLiteral("QSQLITE"), credentials.rolePassword})),
+          session::ModuleSettings{driverOf(engine), credentials.rolePassword})),
       previous_(session::Global_Library) {
-    library_->params().databaseName = databasePath;
+    library_->params().databaseName = serverName;
     library_->params().userName = credentials.user;
     library_->params().password = credentials.password;
     library_->setParam(QLatin1String(session::kDefaultCompanyParam), defaultCompany);

@@ -3,6 +3,7 @@
 // The module's database session on a suite database fixture, as the module builds it on DBSyncXE.
 
 #include "session/globallibrary.h"
+#include "support/engine.h"
 
 #include <QByteArray>
 #include <QString>
@@ -27,6 +28,8 @@ public:
 
     static QByteArray rolePasswordIni(const QString& rolePassword,
                                       const QString& driver = QStringLiteral("QSQLITE"));
+    // The settings a station on the fixture's database needs: its engine's driver, its role password.
+    static QByteArray iniFor(const SuiteDbFixture& db);
     QString path() const { return path_; }
 
 private:
@@ -36,15 +39,17 @@ private:
     bool hadPrevious_ = false;
 };
 
-// A TGlobal_Library on the fixture's file with the fixture's login, installed as session::Global_Library
-// while alive. The role password is the fixture's unless given.
+// A TGlobal_Library on the fixture's database with the fixture's login, on its engine's driver (its SERVER
+// NAME is the fixture's serverName()), installed as session::Global_Library while alive. The role password
+// is the fixture's unless given.
 class SessionFixture {
 public:
     explicit SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany = QStringLiteral("1"));
     SessionFixture(const SuiteDbFixture& db, const QString& defaultCompany, const QString& rolePassword);
-    // A session on a suite database file made elsewhere (another process's fixture, a demo plant).
-    SessionFixture(const QString& databasePath, const suitedb::Credentials& credentials,
-                   const QString& defaultCompany);
+    // A session on a suite database made elsewhere (another process's fixture, a demo plant), named as a
+    // station's SERVER NAME names it.
+    SessionFixture(const QString& serverName, const suitedb::Credentials& credentials,
+                   const QString& defaultCompany, Engine engine = currentEngine());
     ~SessionFixture();
     SessionFixture(const SessionFixture&) = delete;
     SessionFixture& operator=(const SessionFixture&) = delete;

@@ -20,13 +20,13 @@ void pressKey(Qt::Key key) {
         QTest::keyClick(w, key);
 }
 
-StationDriver::StationDriver(const QString& databasePath, const suitedb::Credentials& credentials,
-                             qint64 company)
+StationDriver::StationDriver(const QString& serverName, const suitedb::Credentials& credentials,
+                             qint64 company, Engine engine)
     : savedTmpdir_(qgetenv("TMPDIR")), hadTmpdir_(qEnvironmentVariableIsSet("TMPDIR")) {
     if (reader_.path().isEmpty())
         throw platform::Error(QStringLiteral("No pseudo-terminal for the reader"));
     qputenv("TMPDIR", QFile::encodeName(work_.path()));
-    session_ = std::make_unique<SessionFixture>(databasePath, credentials, QString::number(company));
+    session_ = std::make_unique<SessionFixture>(serverName, credentials, QString::number(company), engine);
     session_->connect();
     QFile ini(session::DiretorioTrabalho() + QStringLiteral("PORT.INI"));
     if (!ini.open(QIODevice::WriteOnly) ||

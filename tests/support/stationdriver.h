@@ -39,9 +39,11 @@ void pressKey(Qt::Key key);
 
 class StationDriver {
 public:
-    // Opens the session (company 1 by default) and shows the window; throws platform::Error when the
-    // window does not become active or does not reach its waiting state.
-    StationDriver(const QString& databasePath, const suitedb::Credentials& credentials, qint64 company = 1);
+    // Opens the session (company 1 by default) on the database a SERVER NAME names, on the engine's driver,
+    // and shows the window; throws platform::Error when the window does not become active or does not reach
+    // its waiting state. A program that is not a test with engine rows names its engine.
+    StationDriver(const QString& serverName, const suitedb::Credentials& credentials, qint64 company = 1,
+                  Engine engine = currentEngine());
     ~StationDriver();
     StationDriver(const StationDriver&) = delete;
     StationDriver& operator=(const StationDriver&) = delete;

@@ -9,7 +9,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-StationFixture::StationFixture(qint64 company) : session(db, QString::number(company)), company_(company) {
+StationFixture::StationFixture(qint64 company, Engine engine)
+    : db(engine), session(db, QString::number(company)), company_(company) {
     hadTmpdir_ = qEnvironmentVariableIsSet("TMPDIR");
     savedTmpdir_ = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(tmp_.path()));

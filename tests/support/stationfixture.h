@@ -1,8 +1,9 @@
 #pragma once
 
-// A station on a suite database built for one test: an empty suite database, the module's session
-// connected to it (Global_Library) for a company, the work directory in a temporary folder of its own
-// (so "PORT.INI" is the test's), dialogs answered by a script, and the station window, shown and active.
+// A station on a suite database built for one test, on the test's engine: an empty suite database, the
+// module's session connected to it (Global_Library) for a company, the work directory in a temporary folder
+// of its own (so "PORT.INI" is the test's), dialogs answered by a script, and the station window, shown
+// and active.
 // Fixture rows go in through insert() and the small builders below, exactly the rows a case needs.
 
 #include "platform/dialogs.h"
@@ -23,7 +24,7 @@ public:
     static inline const QDate dataAbate{2025, 6, 25};
     static inline const QString dataAbateIso = QStringLiteral("2025-06-25");
 
-    explicit StationFixture(qint64 company = 1);
+    explicit StationFixture(qint64 company = 1, Engine engine = currentEngine());
     ~StationFixture();
     StationFixture(const StationFixture&) = delete;
     StationFixture& operator=(const StationFixture&) = delete;
@@ -36,7 +37,8 @@ public:
     QString workDir() const;
     void writePortIni(const QByteArray& contents) const;
 
-    // Inserts one row into a table of the suite (TULKO_PEC); values are bound as given.
+    // Inserts one row into a table of the suite (TULKO_PEC); values are bound as given (dates as QDate or
+    // ISO text, NULL as a null QVariant, on either engine).
     void insert(const QString& table, const QVariantMap& row) const;
 
     // The company's parameter row: badge station, no DIA rule, CRO station, genres not restricted to the

@@ -1,8 +1,10 @@
 #include "support/suitedbfixture.h"
 
 #include "platform/error.h"
+#include "suitedb/server.h"
 #include "suitedb/session.h"
 #include "suitedb/sqlite.h"
+#include "support/testserver.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -11,6 +13,10 @@
 #include <atomic>
 
 namespace {
+
+// Serialises the fixtures that create the suite's roles, which belong to the whole server: two at once
+// would race on the same role names.
+constexpr qint64 kRolesLock = 0x7375697465; // "suite"
 
 QString nextConnectionName(const char* kind) {
     static std::atomic<int> counter{0};
@@ -30,22 +36,40 @@ void closeConnection(const QString& name) {
     QSqlDatabase::removeDatabase(name);
 }
 
+// Runs a statement with bound values on the connection, or fails naming `what`.
+void run(const QSqlDatabase& db, const QString& sql, const QVariantList& values, const QString& what) {
+    QSqlQuery query(db);
+    if (!query.prepare(sql))
+        failWith(what, query.lastError().text());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        failWith(what, query.lastError().text());
+}
+
 } // namespace
 
-SuiteDbFixture::SuiteDbFixture() : credentials_(testCredentials()) {
-    if (!dir_.isValid())
-        throw platform::Error(QStringLiteral("Cannot make a temporary folder: %1").arg(dir_.errorString()));
-    path_ = dir_.filePath(QStringLiteral("suite.db"));
-    suitedb::create(path_, credentials_);
+SuiteDbFixture::SuiteDbFixture(Engine engine) : engine_(engine), credentials_(testCredentials()) {
+    makeFolder();
+    if (engine_ == Engine::Server) {
+        createServerDatabase(nullptr);
+    } else {
+        serverName_ = dir_.filePath(QStringLiteral("suite.db"));
+        suitedb::create(serverName_, credentials_);
+    }
     openRaw();
 }
 
-SuiteDbFixture::SuiteDbFixture(suitedb::DemoOptions demo) : credentials_(testCredentials()) {
-    if (!dir_.isValid())
-        throw platform::Error(QStringLiteral("Cannot make a temporary folder: %1").arg(dir_.errorString()));
-    path_ = dir_.filePath(QStringLiteral("suite.db"));
+SuiteDbFixture::SuiteDbFixture(suitedb::DemoOptions demo, Engine engine)
+    : engine_(engine), credentials_(testCredentials()) {
+    makeFolder();
     demo.credentials = credentials_;
-    suitedb::generateDemo(path_, demo);
+    if (engine_ == Engine::Server) {
+        createServerDatabase(&demo);
+    } else {
+        serverName_ = dir_.filePath(QStringLiteral("suite.db"));
+        suitedb::generateDemo(serverName_, demo);
+    }
     openRaw();
 }
 
@@ -53,6 +77,19 @@ SuiteDbFixture::~SuiteDbFixture() {
     for (const QString& name : sessionNames_)
         closeConnection(name);
     closeConnection(rawName_);
+    if (serverDatabase_.isEmpty())
+        return;
+    // FORCE: a session the code under test left open must not keep the database.
+    const QString admin = nextConnectionName("drop");
+    try {
+        testserver::exec(testserver::openAsSuperuser(admin, QStringLiteral("postgres")),
+                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                             .arg(testserver::quotedDatabaseName(serverDatabase_)));
+    } catch (const platform::Error& e) {
+        qWarning("The test database %s stays on the server: %s", qUtf8Printable(serverDatabase_),
+                 qUtf8Printable(e.message()));
+    }
+    closeConnection(admin);
 }
 
 suitedb::Credentials SuiteDbFixture::testCredentials() {
@@ -60,18 +97,52 @@ suitedb::Credentials SuiteDbFixture::testCredentials() {
             QStringLiteral("K7Q2M9X4B8N1V5C3Z6L0P2R8T4W7Y")};
 }
 
+void SuiteDbFixture::makeFolder() {
+    if (!dir_.isValid())
+        throw platform::Error(QStringLiteral("Cannot make a temporary folder: %1").arg(dir_.errorString()));
+}
+
+void SuiteDbFixture::createServerDatabase(const suitedb::DemoOptions* demo) {
+    const QString database = testserver::newDatabaseName();
+    const QString quoted = testserver::quotedDatabaseName(database);
+    const QString adminName = nextConnectionName("admin");
+    const QString fillName = nextConnectionName("fill");
+    try {
+        const QSqlDatabase admin = testserver::openAsSuperuser(adminName, QStringLiteral("postgres"));
+        testserver::exec(
+            admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                       .arg(quoted, demo ? QStringLiteral("template0")
+                                         : testserver::quotedDatabaseName(testserver::kTemplateDatabase)));
+        serverDatabase_ = database; // the destructor drops it from here on
+        if (demo) {
+            testserver::exec(admin, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kRolesLock));
+            suitedb::server::generateDemo(testserver::openAsSuperuser(fillName, database), *demo);
+            testserver::exec(admin, QStringLiteral("SELECT pg_advisory_unlock(%1)").arg(kRolesLock));
+        }
+    } catch (...) {
+        closeConnection(fillName);
+        closeConnection(adminName);
+        throw;
+    }
+    closeConnection(fillName);
+    closeConnection(adminName);
+    serverName_ = testserver::serverName(database);
+}
+
 void SuiteDbFixture::openRaw() {
     rawName_ = nextConnectionName("raw");
+    if (engine_ == Engine::Server) {
+        const QSqlDatabase db = testserver::openAsSuperuser(rawName_, serverDatabase_);
+        testserver::exec(db, QStringLiteral("SET search_path TO tulko_pec, tulko, oracle, public"));
+        testserver::exec(db, QStringLiteral("SET session_replication_role = replica"));
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), rawName_);
     db.setDatabaseName(QStringLiteral(":memory:"));
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         failWith(QStringLiteral("(open)"), db.lastError().text());
-    QSqlQuery attach(db);
-    attach.prepare(QStringLiteral("ATTACH DATABASE ? AS TULKO_PEC"));
-    attach.addBindValue(path_);
-    if (!attach.exec())
-        failWith(QStringLiteral("ATTACH"), attach.lastError().text());
+    run(db, QStringLiteral("ATTACH DATABASE ? AS TULKO_PEC"), {serverName_}, QStringLiteral("ATTACH"));
 }
 
 QSqlDatabase SuiteDbFixture::raw() const {
@@ -79,6 +150,10 @@ QSqlDatabase SuiteDbFixture::raw() const {
 }
 
 void SuiteDbFixture::exec(const QString& sql) const {
+    if (engine_ == Engine::Server) {
+        testserver::exec(raw(), sql); // a text without parameters may hold several statements
+        return;
+    }
     try {
         suitedb::sqlite::exec(suitedb::sqlite::handleOf(raw().driver()->handle()), sql.toUtf8().constData());
     } catch (const platform::DatabaseError& e) {
@@ -95,19 +170,31 @@ QVariant SuiteDbFixture::scalar(const QString& sql) const {
 
 QSqlDatabase SuiteDbFixture::openSession(qint64 company) {
     const QString name = nextConnectionName("session");
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(engine_), name);
     sessionNames_ << name;
-    suitedb::openSession(db, path_, credentials_.user, credentials_.password);
-    QSqlQuery setUp(db);
-    setUp.prepare(QStringLiteral("SELECT TULKO_SET_ROLE('TULKO_USER', ?)"));
-    setUp.addBindValue(credentials_.rolePassword);
-    if (!setUp.exec())
-        failWith(QStringLiteral("TULKO_SET_ROLE"), setUp.lastError().text());
-    if (!setUp.exec(QStringLiteral("SELECT TULKO_SET_NLS_PARAMETERS()")))
-        failWith(setUp.lastQuery(), setUp.lastError().text());
-    setUp.prepare(QStringLiteral("SELECT TULKO_SET_EMPRESA(?)"));
-    setUp.addBindValue(company);
-    if (!setUp.exec())
-        failWith(QStringLiteral("TULKO_SET_EMPRESA"), setUp.lastError().text());
+    if (engine_ == Engine::Server) {
+        const testserver::Address server = testserver::address();
+        db.setHostName(QStringLiteral("127.0.0.1"));
+        db.setPort(server.port);
+        db.setDatabaseName(serverDatabase_);
+        db.setUserName(credentials_.user);
+        db.setPassword(credentials_.password);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        if (!db.open())
+            failWith(QStringLiteral("(open %1)").arg(serverName_), db.lastError().text());
+        run(db, QStringLiteral("SELECT tulko.set_role('TULKO_USER', ?)"), {credentials_.rolePassword},
+            QStringLiteral("tulko.set_role"));
+        run(db, QStringLiteral("SELECT tulko.set_nls_parameters()"), {},
+            QStringLiteral("tulko.set_nls_parameters"));
+        run(db, QStringLiteral("SELECT tulko.set_empresa(?)"), {company},
+            QStringLiteral("tulko.set_empresa"));
+        return db;
+    }
+    suitedb::openSession(db, serverName_, credentials_.user, credentials_.password);
+    run(db, QStringLiteral("SELECT TULKO_SET_ROLE('TULKO_USER', ?)"), {credentials_.rolePassword},
+        QStringLiteral("TULKO_SET_ROLE"));
+    run(db, QStringLiteral("SELECT TULKO_SET_NLS_PARAMETERS()"), {},
+        QStringLiteral("TULKO_SET_NLS_PARAMETERS"));
+    run(db, QStringLiteral("SELECT TULKO_SET_EMPRESA(?)"), {company}, QStringLiteral("TULKO_SET_EMPRESA"));
     return db;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
-// A suite database built for one test: a new file in a temporary folder, created with known test
-// credentials, optionally filled with the demo plant. Fixture rows go in through the raw connection;
-// the code under test gets sessions (suitedb::openSession) on the same file.
+// A suite database built for one test, on the test's engine (currentEngine() unless told), with known
+// test credentials, empty or filled with the demo plant:
+// - embedded: a new file in a temporary folder;
+// - server: a new database on the test server (see testserver.h), copied from suite_template when empty,
+//   dropped with the fixture.
+// Fixture rows go in through the raw connection; the code under test gets sessions on the same database.
 
 #include "suitedb/demo.h"
 #include "suitedb/schema.h"
+#include "support/engine.h"
 
 #include <QSqlDatabase>
 #include <QStringList>
@@ -14,8 +18,9 @@
 
 class SuiteDbFixture {
 public:
-    SuiteDbFixture();                                   // empty suite tables
-    explicit SuiteDbFixture(suitedb::DemoOptions demo); // the demo plant (its credentials are replaced)
+    explicit SuiteDbFixture(Engine engine = currentEngine()); // empty suite tables
+    // The demo plant (its credentials are replaced).
+    explicit SuiteDbFixture(suitedb::DemoOptions demo, Engine engine = currentEngine());
     ~SuiteDbFixture();
     SuiteDbFixture(const SuiteDbFixture&) = delete;
     SuiteDbFixture& operator=(const SuiteDbFixture&) = delete;
@@ -23,13 +28,21 @@ public:
     // User "ESTACAO", password "senha-de-teste", a 29-character role password of capitals and digits.
     static suitedb::Credentials testCredentials();
 
-    const QString& path() const { return path_; }
+    Engine engine() const { return engine_; }
+    // What a station's SERVER NAME says for this database: the file's path (embedded), or
+    // "127.0.0.1:<port>/<database>" (server).
+    const QString& serverName() const { return serverName_; }
+    // The same; the embedded-only callers use it as the file's path.
+    const QString& path() const { return serverName_; }
     const suitedb::Credentials& credentials() const { return credentials_; }
+    // A temporary folder of the fixture's own, on either engine.
     QString folder() const { return dir_.path(); }
 
-    // A plain connection to the file for fixture rows: main is in memory and the file is attached as
-    // TULKO_PEC, so "TULKO_PEC.X" and "X" both name the suite's tables. No routines, no access rules,
-    // foreign keys not enforced (a fixture may leave references dangling on purpose).
+    // A plain connection for fixture rows, on which "TULKO_PEC.X" and "X" both name the suite's tables, with
+    // no routines' gate, no access rules and foreign keys not enforced (a fixture may leave references
+    // dangling on purpose). Embedded: main is in memory and the file is attached as TULKO_PEC. Server: the
+    // superuser through the socket, search path tulko_pec, tulko, oracle, public, replica mode (which is
+    // what turns the foreign keys' triggers off).
     QSqlDatabase raw() const;
 
     // Runs one or more statements on the raw connection. A failure is logged with the statement and the
@@ -39,15 +52,20 @@ public:
     // The first column of the first row of a query on the raw connection (invalid when no row).
     QVariant scalar(const QString& sql) const;
 
-    // A session on the file with the test credentials, set up as the module does on connect: role
-    // enabled, language settings, the given company. Closed and removed with the fixture.
+    // A session with the test credentials, set up as the module does on connect: role enabled, language
+    // settings, the given company. Closed and removed with the fixture. On the server it is the test
+    // login over TCP.
     QSqlDatabase openSession(qint64 company = 1);
 
 private:
+    void makeFolder();
+    void createServerDatabase(const suitedb::DemoOptions* demo);
     void openRaw();
 
+    Engine engine_;
     QTemporaryDir dir_;
-    QString path_;
+    QString serverName_;
+    QString serverDatabase_; // server only
     suitedb::Credentials credentials_;
     QString rawName_;
     QStringList sessionNames_;

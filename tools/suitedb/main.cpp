@@ -1,9 +1,12 @@
-// suitedb-tool: creates embedded suite databases, fills demo ones, and sets their server clock apart.
+// suitedb-tool: creates suite databases, embedded or on a PostgreSQL server, fills demo ones, and sets their
+// server clock apart.
 
 #include "platform/error.h"
+#include "serverdatabase.h"
 #include "suitedb/demo.h"
 #include "suitedb/routines.h"
 #include "suitedb/schema.h"
+#include "suitedb/server.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -11,15 +14,23 @@
 #include <QTextStream>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
 const char kUsage[] = R"(Usage:
-  suitedb-tool create PATH
-  suitedb-tool demo PATH [--days N] [--head N] [--history N] [--date YYYY-MM-DD] [--seed N] [--company N]
-  suitedb-tool set-clock PATH --offset SECONDS
+  suitedb-tool create DATABASE
+  suitedb-tool demo DATABASE [--days N] [--head N] [--history N] [--date YYYY-MM-DD] [--seed N] [--company N]
+  suitedb-tool set-clock DATABASE --offset SECONDS
 
-create     creates a new, empty suite database (the folder must exist; an existing file is refused).
+DATABASE is either
+  PATH                                        the embedded database: a file
+  --server [HOST][:PORT]/NAME [--socket DIR]  a database NAME on a PostgreSQL server (with orafce): over TCP
+                                              to HOST (default localhost) and PORT (default PGPORT or 5432), or
+                                              through the Unix socket folder DIR (then without HOST)
+
+create     creates a new, empty suite database (the folder must exist; an existing file, or an existing
+           database on the server, is refused).
 demo       creates a new suite database filled with a demo plant: N slaughter days (default 1) of N head
            (default 600), history rows (default 150); --date is the first slaughter day (default: the
            last day is today); --company the company of the purchase orders (default 1).
@@ -27,6 +38,9 @@ set-clock  makes the database server's clock run SECONDS ahead of the local cloc
 
 create and demo take the first login and the role password from the environment:
   SUITEDB_USER, SUITEDB_PASSWORD, SUITEDB_ROLE_PASSWORD
+On a server the tool works as an administrator (a superuser, or a role that may create databases and
+roles), named as for any PostgreSQL client: PGUSER and PGPASSWORD (or ~/.pgpass); the login of SUITEDB_USER
+becomes a server role of that name in upper case, a member of tulko_user.
 )";
 
 class UsageError : public platform::Error {
@@ -86,17 +100,48 @@ void refuseOptions(const QCommandLineParser& parser, const QString& command, con
 
 const QStringList kDemoOptions{"days", "head", "history", "date", "seed", "company"};
 
+// Where the command works: a file, or a database on a server.
+struct Target {
+    QString path;
+    std::optional<ServerAddress> server;
+
+    QString shown() const { return server ? server->shown() : path; }
+};
+
+Target targetOf(const QCommandLineParser& parser, const QStringList& arguments) {
+    if (parser.isSet("server")) {
+        if (arguments.size() != 1)
+            throw UsageError(QStringLiteral("Give a command and either a path or --server, not both"));
+        try {
+            return {QString(), ServerAddress::parse(parser.value("server"), parser.value("socket"))};
+        } catch (const platform::Error& e) {
+            throw UsageError(e.message());
+        }
+    }
+    if (parser.isSet("socket"))
+        throw UsageError(QStringLiteral("--socket goes with --server"));
+    if (arguments.size() != 2)
+        throw UsageError(QStringLiteral("Give a command and a path (or --server)"));
+    return {arguments[1], std::nullopt};
+}
+
 void run(const QCommandLineParser& parser) {
     const QStringList arguments = parser.positionalArguments();
-    if (arguments.size() != 2)
-        throw UsageError(QStringLiteral("Give a command and a path"));
+    if (arguments.isEmpty())
+        throw UsageError(QStringLiteral("Give a command and a path (or --server)"));
     const QString& command = arguments[0];
-    const QString& path = arguments[1];
+    const Target target = targetOf(parser, arguments);
+    const QString& path = target.path;
 
     if (command == QLatin1String("create")) {
         refuseOptions(parser, command, kDemoOptions + QStringList{"offset"});
-        suitedb::create(path, credentialsFromEnvironment());
-        out() << "Created the suite database " << path << Qt::endl;
+        const suitedb::Credentials credentials = credentialsFromEnvironment();
+        if (target.server)
+            createOnServer(*target.server,
+                           [&](QSqlDatabase db) { suitedb::server::create(db, credentials); });
+        else
+            suitedb::create(path, credentials);
+        out() << "Created the suite database " << target.shown() << Qt::endl;
     } else if (command == QLatin1String("demo")) {
         refuseOptions(parser, command, {"offset"});
         suitedb::DemoOptions options;
@@ -117,11 +162,15 @@ void run(const QCommandLineParser& parser) {
         options.credentials = credentialsFromEnvironment();
         QElapsedTimer timer;
         timer.start();
-        suitedb::generateDemo(path, options);
+        if (target.server)
+            createOnServer(*target.server,
+                           [&](QSqlDatabase db) { suitedb::server::generateDemo(db, options); });
+        else
+            suitedb::generateDemo(path, options);
         const QDate first =
             options.firstDate.isValid() ? options.firstDate : QDate::currentDate().addDays(1 - options.days);
-        out() << "Created the demo database " << path << ": " << options.days << " slaughter day(s) from "
-              << first.toString(Qt::ISODate) << " to "
+        out() << "Created the demo database " << target.shown() << ": " << options.days
+              << " slaughter day(s) from " << first.toString(Qt::ISODate) << " to "
               << first.addDays(options.days - 1).toString(Qt::ISODate) << ", " << options.headPerDay
               << " head a day, " << options.historyRows << " history rows, company " << options.company
               << " (" << timer.elapsed() << " ms)" << Qt::endl;
@@ -130,9 +179,13 @@ void run(const QCommandLineParser& parser) {
         if (!parser.isSet("offset"))
             throw UsageError(QStringLiteral("set-clock needs --offset SECONDS"));
         const qint64 offset = number(parser, "offset", 0);
-        suitedb::setServerClockOffset(path, offset);
-        out() << "The server clock of " << path << " now runs " << offset << " s from the local clock"
-              << Qt::endl;
+        if (target.server)
+            onServer(*target.server,
+                     [&](QSqlDatabase db) { suitedb::server::setServerClockOffset(db, offset); });
+        else
+            suitedb::setServerClockOffset(path, offset);
+        out() << "The server clock of " << target.shown() << " now runs " << offset
+              << " s from the local clock" << Qt::endl;
     } else {
         throw UsageError(QStringLiteral("Unknown command \"%1\"").arg(command));
     }
@@ -145,7 +198,7 @@ int main(int argc, char* argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     parser.addPositionalArgument("command", "create, demo or set-clock");
-    parser.addPositionalArgument("path", "the suite database file");
+    parser.addPositionalArgument("path", "the suite database file (or --server)");
     parser.addOptions({
         {"days", "Slaughter days of the demo.", "N"},
         {"head", "Head per slaughter day.", "N"},
@@ -154,6 +207,8 @@ int main(int argc, char* argv[]) {
         {"seed", "Seed of the demo data.", "N"},
         {"company", "Company of the purchase orders.", "N"},
         {"offset", "Server clock offset.", "SECONDS"},
+        {"server", "A database on a PostgreSQL server.", "[HOST][:PORT]/NAME"},
+        {"socket", "The server's Unix socket folder.", "DIR"},
     });
     if (!parser.parse(app.arguments())) {
         err() << parser.errorText() << "\n\n" << kUsage;

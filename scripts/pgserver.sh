@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# A private PostgreSQL 15 server in a folder, for the tests and the demo on the server engine.
+#
+#   scripts/pgserver.sh start DIR          a new cluster in DIR (or the one DIR already holds), running
+#   scripts/pgserver.sh stop DIR [--keep]  stops it and removes DIR (--keep: stops it and keeps its data)
+#   scripts/pgserver.sh status DIR         exit 0 when it runs; prints its port
+#
+# DIR holds data/ (the cluster), socket/ (its Unix socket, mode 0700), port (the TCP port on 127.0.0.1),
+# server.log. Superuser "postgres": trusted on the socket, whose folder's mode is the gate; logins on TCP
+# need their password (scram-sha-256), so a station with a wrong one is refused. PostgreSQL refuses to run
+# as root: when the caller is root (CI) the cluster runs as the user postgres, else as the caller.
+# Durability is traded for speed (fsync off): the data is a test's or a demo's.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+bin=/usr/lib/postgresql/15/bin
+
+usage() {
+  echo "usage: $0 start|stop|status DIR   (stop DIR --keep keeps the data)" >&2
+  exit 2
+}
+
+[ $# -ge 2 ] || usage
+command=$1
+dir=$2
+keep=${3:-}
+[ -z "$keep" ] || [ "$command $keep" = "stop --keep" ] || usage
+marker=$dir/.pgserver # says DIR was made here, so that stop never removes a folder it did not make
+
+if [ "$(id -u)" -eq 0 ]; then
+  owner=postgres
+  as_owner() { runuser -u postgres -- "$@"; }
+else
+  owner=$(id -un)
+  as_owner() { "$@"; }
+fi
+
+running() {
+  [ -f "$dir/data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1
+}
+
+refuse_foreign() {
+  if [ -e "$dir" ] && [ ! -e "$marker" ] && [ -n "$(ls -A "$dir" 2>/dev/null)" ]; then
+    echo "$dir is not a folder of $0; left alone" >&2
+    exit 1
+  fi
+}
+
+# The first free port of a run of tries from a random start below the kernel's ephemeral range; the server
+# itself is the judge (another program may take a port between a check and the bind).
+start_on_free_port() {
+  local base=$((20000 + RANDOM % 10000)) try port
+  for try in $(seq 0 19); do
+    port=$((base + try))
+    if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      continue # something listens there
+    fi
+    if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
+      -o "-p $port -k $dir/socket -c listen_addresses=127.0.0.1" start >/dev/null; then
+      echo "$port" >"$dir/port"
+      return 0
+    fi
+    grep -q 'could not bind\|Address already in use' "$dir/server.log" || break
+  done
+  echo "The server in $dir did not start; its log:" >&2
+  tail -n 20 "$dir/server.log" >&2
+  exit 1
+}
+
+start() {
+  refuse_foreign
+  "$here/setup.sh"
+  if running; then
+    echo "The server in $dir runs already, on port $(cat "$dir/port")"
+    return 0
+  fi
+  mkdir -p "$dir"
+  dir=$(cd "$dir" && pwd)
+  marker=$dir/.pgserver
+  touch "$marker"
+  if [ ! -f "$dir/data/PG_VERSION" ]; then
+    rm -rf "$dir/data" "$dir/socket"
+    install -d -m 0700 -o "$owner" "$dir/data" "$dir/socket"
+    if ! as_owner test -x "$dir/data"; then
+      echo "The user $owner cannot reach $dir: every folder above it must let others pass (o+x)" >&2
+      exit 1
+    fi
+    as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
+      -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 ||
+      { cat "$dir/initdb.log" >&2; exit 1; }
+    cat >>"$dir/data/postgresql.conf" <<'EOF'
+# a test's or a demo's server: speed over durability, little memory
+fsync = off
+synchronous_commit = off
+full_page_writes = off
+shared_buffers = 16MB
+max_connections = 100
+EOF
+  fi
+  install -m 0600 -o "$owner" /dev/null "$dir/server.log"
+  start_on_free_port
+  echo "PostgreSQL runs in $dir: port $(cat "$dir/port") on 127.0.0.1, socket folder $dir/socket"
+}
+
+stop() {
+  [ -e "$dir" ] || return 0
+  refuse_foreign
+  if running; then
+    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+  fi
+  if [ "$keep" != --keep ]; then
+    rm -rf "$dir"
+  else
+    rm -f "$dir/port"
+  fi
+}
+
+case $command in
+  start) start ;;
+  stop) stop ;;
+  status)
+    if running; then
+      cat "$dir/port"
+    else
+      echo "no server runs in $dir" >&2
+      exit 1
+    fi
+    ;;
+  *) usage ;;
+esac
