@@ -11,7 +11,7 @@
 // A database on a server: "[HOST][:PORT]/NAME" over TCP, or PORT and NAME through a Unix socket folder.
 // The administrator's name and password come from libpq's environment (PGUSER, PGPASSWORD, ~/.pgpass).
 struct ServerAddress {
-    QString host; // a host, or the socket folder
+    QString host;  // a host, or the socket folder
     int port = -1; // libpq's: PGPORT or 5432
     QString database;
 
