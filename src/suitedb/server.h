@@ -6,25 +6,34 @@
 // - schema tulko_pec: the suite's tables and the traceability view, names unquoted (lower case), with
 //   Oracle-like types: NUMERIC(p[,s]) where the suite has NUMBER, VARCHAR(n) for VARCHAR2, DATE for the
 //   day columns (slaughter date, birth date), TIMESTAMP(0) for the classification time; the history key
-//   from the sequence tulko_pec.sq_historico_anomalia; the support tables relogio_servidor,
+//   from the sequence tulko_pec.sq_historico_anomalia (the station calls nextval; the column's default is
+//   the same sequence, for rows written without a key); the support tables relogio_servidor,
 //   papel_banco and proxima_procedencia;
 // - schema tulko, routines:
-//     tulko.set_role(role, password)    checks the role's password (ORA-01979 when wrong), then
-//                                       SET ROLE for the rest of the session; membership gates it
+//     tulko.set_role(role, password)    checks the role's password (ORA-01979 when wrong, ORA-01924 for a
+//                                       role without one), then SET ROLE for the rest of the session;
+//                                       membership gates it
 //     tulko.set_nls_parameters()        the session's settings: ISO dates, the search path
 //                                       "tulko, oracle, public, pg_catalog" (DUAL, NVL, DECODE and
-//                                       MONTHS_BETWEEN from orafce), and the session's own key table
-//                                       pg_temp.clausula_in (chave, numero, data, caracter)
-//     tulko.set_empresa(n), tulko.get_empresa()   the session's company (0 before it is set)
+//                                       MONTHS_BETWEEN from orafce; with it, DATE '...' is orafce's date,
+//                                       a timestamp(0)), and the session's own key table
+//                                       pg_temp.clausula_in (chave, numero, data, caracter), usable by the
+//                                       login and by tulko_user whether called before or after set_role
+//     tulko.set_empresa(n), tulko.get_empresa()   the session's company (0 before it is set; a fraction
+//                                       fails with ORA-06502)
 //     tulko.sysdate()                   the server clock plus the offset of relogio_servidor, to the second
+//                                       (the transaction's start, as localtimestamp)
 //   and tulko_pec.retorna_proxima_procedencia(id_registro_abate, ponto, motivo, n, tipo, id_procedencia),
 //   the next destination, as in the embedded database;
-// - roles: tulko_user (no login) holds the station's privileges; each station login is an upper-case
-//   server role (created quoted, as Oracle names are), NOINHERIT and a member of tulko_user, so it reaches
-//   the tables only after tulko.set_role.
+// - roles: tulko_user (no login) may read the suite's tables and the view (not relogio_servidor nor
+//   papel_banco), update registro_abate, insert into and delete from historico_anomalia, use the sequence
+//   and run the routines; each station login is an upper-case server role (created quoted, as Oracle names
+//   are), NOINHERIT and a member of tulko_user, so it reaches the tables only after tulko.set_role. On its
+//   own a login may run the routines of schema tulko and nothing else of the suite.
 //
-// Every function takes an open QPSQL connection of a superuser (or the database's owner with CREATEROLE)
-// to the database it works on, and throws platform::DatabaseError with the server's message on failure.
+// Every function takes an open QPSQL connection of a superuser (or the database's owner with CREATEROLE,
+// orafce installed already) to the database it works on, and throws platform::DatabaseError with the
+// server's message on failure (platform::Error for a bad login name or an empty password).
 
 #include "suitedb/demo.h"
 #include "suitedb/schema.h"
@@ -33,12 +42,14 @@
 
 namespace suitedb::server {
 
-// Creates the suite's objects in an empty database (extensions orafce and pgcrypto included) and the
-// roles: tulko_user, and the login of the credentials (its password set when it exists already, as
-// roles belong to the whole server). One transaction: on failure the database is left as it was.
+// Creates the suite's objects in an empty database (extensions orafce and pgcrypto included, in schema
+// public when missing) and the roles: tulko_user, and the login of the credentials (its password set when
+// it exists already, as roles belong to the whole server). A database that holds schema tulko or tulko_pec
+// is refused. One transaction: on failure the database is left as it was.
 void create(QSqlDatabase admin, const Credentials& credentials);
 
-// create(), then the demo plant of the options, in one transaction.
+// create(), then the demo plant of the options (the embedded generator's rows, loaded with COPY, then
+// ANALYZE), in one transaction.
 void generateDemo(QSqlDatabase admin, const DemoOptions& options);
 
 // Makes tulko.sysdate() run this many seconds from the server's own clock.
