@@ -83,7 +83,7 @@ $$;
 -- The suite's server clock, to the second: the server's own plus the stored offset.
 CREATE FUNCTION tulko.sysdate() RETURNS timestamp(0)
 LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT date_trunc('second', localtimestamp)
+    SELECT date_trunc('second', now() AT TIME ZONE current_setting('log_timezone'))
            + coalesce((SELECT deslocamento_segundos FROM tulko_pec.relogio_servidor WHERE id = 1), 0)
              * interval '1 second'
 $$;

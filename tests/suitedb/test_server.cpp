@@ -1,13 +1,13 @@
 // What only the server has: logins that are the server's roles, gated by the role's password, shared by
 // the databases of one server, and a key table private to each session. Needs the test server
-// (CRONOLOGIA_TEST_SERVER); skipped without it.
+// (CRONOLOGIA_TEST_SERVER); fails without it.
 
 #include "platform/error.h"
 #include "suitedb/demo.h"
 #include "suitedb/server.h"
 #include "support/suitedbfixture.h"
+#include "support/testserver.h"
 
-#include <QFile>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -65,13 +65,14 @@ class TestSuiteDbServer : public QObject {
 
 private slots:
     void initTestCase() {
-        const QString dir = qEnvironmentVariable("CRONOLOGIA_TEST_SERVER");
-        if (dir.isEmpty())
-            QSKIP("No test server (CRONOLOGIA_TEST_SERVER)");
-        socket_ = dir + QStringLiteral("/socket");
-        QFile portFile(dir + QStringLiteral("/port"));
-        QVERIFY(portFile.open(QIODevice::ReadOnly));
-        port_ = portFile.readAll().trimmed().toInt();
+        testserver::Address where;
+        try {
+            where = testserver::address();
+        } catch (const platform::Error& e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        socket_ = where.socketFolder;
+        port_ = where.port;
         const auto tag = QString::number(QRandomGenerator::global()->generate(), 16).toUpper();
         login_ = QStringLiteral("ESTACAO_") + tag;
         databases_ = {QStringLiteral("suite_a_") + tag.toLower(), QStringLiteral("suite_b_") + tag.toLower()};
