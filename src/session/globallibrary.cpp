@@ -35,16 +35,17 @@ QString driverMessage(const QSqlError& error) {
     return text.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.") : text;
 }
 
-// A server that is down or out of reach must not hold the host for minutes. The session works in the
+// A server that is down or out of reach must not hold the host for minutes. The session finds DUAL and the
+// Oracle functions from its start, as on Oracle, even when its set-up fails half-way. It works in the
 // station's time zone: the driver sends a date-time as universal time and reads one back as local time, so
 // only then does the classification time the station writes read back as the server clock it read.
 QString serverConnectOptions() {
-    QString options = QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutSeconds);
+    QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog");
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]{1,64}$"));
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
     if (zoneName.match(zone).hasMatch())
-        options += QStringLiteral(";options='-c TimeZone=%1'").arg(zone);
-    return options;
+        settings += QStringLiteral(" -c TimeZone=") + zone;
+    return QStringLiteral("connect_timeout=%1;options='%2'").arg(kServerConnectTimeoutSeconds).arg(settings);
 }
 
 void closeAndRemove(const QString& name) {

@@ -4,6 +4,7 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "session/transaction.h"
+#include "support/engine.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
@@ -39,6 +40,7 @@ class TestGlobalLibrary : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
     void cleanup() { session::FormatSettings::module().setRegional(QLocale::c()); }
 
     void connectSetsRoleAndCompany() {
