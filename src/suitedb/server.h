@@ -22,7 +22,8 @@
 //     tulko.set_empresa(n), tulko.get_empresa()   the session's company (0 before it is set; a fraction
 //                                       fails with ORA-06502)
 //     tulko.sysdate()                   the server clock plus the offset of relogio_servidor, to the second
-//                                       (the transaction's start, as localtimestamp)
+//                                       (the transaction's start, in the server's own time zone: a
+//                                       station's session works in the station's zone)
 //   and tulko_pec.retorna_proxima_procedencia(id_registro_abate, ponto, motivo, n, tipo, id_procedencia),
 //   the next destination, as in the embedded database;
 // - roles: tulko_user (no login) may read the suite's tables and the view (not relogio_servidor nor
