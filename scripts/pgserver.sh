@@ -34,8 +34,33 @@ else
   as_owner() { "$@"; }
 fi
 
+# Where the cluster's own files are: DIR itself, or a private folder in /tmp linked from DIR when the
+# cluster's user cannot pass a folder above DIR (a home of mode 0700, as root's).
+home_of() {
+  if [ -L "$dir/data" ]; then dirname "$(readlink "$dir/data")"; else echo "$dir"; fi
+}
+
 running() {
-  [ -f "$dir/data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$dir/data" status >/dev/null 2>&1
+  [ -f "$dir/data/PG_VERSION" ] && as_owner "$bin/pg_ctl" -D "$(home_of)/data" status >/dev/null 2>&1
+}
+
+remove_cluster_folders() {
+  local home
+  home=$(home_of)
+  [ "$home" = "$dir" ] || rm -rf "$home"
+  rm -rf "$dir/data" "$dir/socket"
+}
+
+place_cluster_folders() {
+  install -d -m 0700 -o "$owner" "$dir/data" "$dir/socket"
+  as_owner test -x "$dir/data" && return 0
+  rm -rf "$dir/data" "$dir/socket"
+  local home
+  home=$(mktemp -d /tmp/cronologia-pgserver.XXXXXX)
+  chown "$owner" "$home"
+  install -d -m 0700 -o "$owner" "$home/data" "$home/socket"
+  ln -s "$home/data" "$dir/data"
+  ln -s "$home/socket" "$dir/socket"
 }
 
 refuse_foreign() {
@@ -54,15 +79,15 @@ start_on_free_port() {
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       continue # something listens there
     fi
-    if as_owner "$bin/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 30 \
-      -o "-p $port -k $dir/socket -c listen_addresses=127.0.0.1" start >/dev/null; then
+    if as_owner "$bin/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 \
+      -o "-p $port -k $home/socket -c listen_addresses=127.0.0.1" start >/dev/null; then
       echo "$port" >"$dir/port"
       return 0
     fi
-    grep -q 'could not bind\|Address already in use' "$dir/server.log" || break
+    grep -q 'could not bind\|Address already in use' "$home/server.log" || break
   done
   echo "The server in $dir did not start; its log:" >&2
-  tail -n 20 "$dir/server.log" >&2
+  tail -n 20 "$home/server.log" >&2
   exit 1
 }
 
@@ -78,16 +103,13 @@ start() {
   marker=$dir/.pgserver
   touch "$marker"
   if [ ! -f "$dir/data/PG_VERSION" ]; then
-    rm -rf "$dir/data" "$dir/socket"
-    install -d -m 0700 -o "$owner" "$dir/data" "$dir/socket"
-    if ! as_owner test -x "$dir/data"; then
-      echo "The user $owner cannot reach $dir: every folder above it must let others pass (o+x)" >&2
-      exit 1
-    fi
-    as_owner "$bin/initdb" -D "$dir/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
+    remove_cluster_folders
+    place_cluster_folders
+    home=$(home_of)
+    as_owner "$bin/initdb" -D "$home/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 \
       -E UTF8 --locale=C.UTF-8 --no-sync >"$dir/initdb.log" 2>&1 ||
       { cat "$dir/initdb.log" >&2; exit 1; }
-    cat >>"$dir/data/postgresql.conf" <<'EOF'
+    cat >>"$home/data/postgresql.conf" <<'EOF'
 # a test's or a demo's server: speed over durability, little memory
 fsync = off
 synchronous_commit = off
@@ -96,7 +118,8 @@ shared_buffers = 16MB
 max_connections = 100
 EOF
   fi
-  install -m 0600 -o "$owner" /dev/null "$dir/server.log"
+  home=$(home_of)
+  install -m 0600 -o "$owner" /dev/null "$home/server.log"
   start_on_free_port
   echo "PostgreSQL runs in $dir: port $(cat "$dir/port") on 127.0.0.1, socket folder $dir/socket"
 }
@@ -105,9 +128,10 @@ stop() {
   [ -e "$dir" ] || return 0
   refuse_foreign
   if running; then
-    as_owner "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >/dev/null
+    as_owner "$bin/pg_ctl" -D "$(home_of)/data" -m fast -w stop >/dev/null
   fi
   if [ "$keep" != --keep ]; then
+    remove_cluster_folders
     rm -rf "$dir"
   else
     rm -f "$dir/port"
