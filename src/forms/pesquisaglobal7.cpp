@@ -48,7 +48,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
                       forms::whereMarker, forms::orderMarker};
     const QString orderField = forms::trimmedText(OrderField);
     if (!orderField.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + forms::quotedName(orderField);
+        forms::replaceOrder(lines, orderField);
     query.setSql(lines);
     reload();
     grid->resizeColumnsToContents();

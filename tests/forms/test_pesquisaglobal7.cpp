@@ -140,7 +140,7 @@ private slots:
         });
         dialog.Open(people, 1, 2, contendo, pgWordSearch, QStringLiteral(" CIDADE "));
         QCOMPARE(ordered,
-                 (QStringList{"", "Cascavel", "Curitiba", "Londrina", "Maringá", "São Paulo", "ÉVORA"}));
+                 (QStringList{"Cascavel", "Curitiba", "Londrina", "Maringá", "São Paulo", "ÉVORA", ""}));
     }
 
     // A ROWID column is neither shown nor offered but counts in the positions.
