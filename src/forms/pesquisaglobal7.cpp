@@ -14,6 +14,13 @@ namespace {
 
 const QString rowidName = QStringLiteral("ROWID");
 
+// The caller names a field as the suite's Oracle reports an unquoted name, in capitals; the server engine
+// folds the same unquoted name to small letters instead. A name in mixed case was quoted where it was made
+// and stays as it is.
+QString nameOnEngine(const QString& field, platform::Dialect dialect) {
+    return dialect == platform::Dialect::PostgreSQL && field == field.toUpper() ? field.toLower() : field;
+}
+
 } // namespace
 
 TF_PesquisaGlobal7::TF_PesquisaGlobal7(QSqlDatabase connection, QWidget* parent)
@@ -46,9 +53,9 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
     QStringList lines{QStringLiteral("SELECT * FROM ("), SQL,
                       namesSubqueries ? QStringLiteral(") PESQUISA") : QStringLiteral(")"),
                       forms::whereMarker, forms::orderMarker};
-    const QString orderField = forms::trimmedText(OrderField);
+    const QString orderField = nameOnEngine(forms::trimmedText(OrderField), query.dialect());
     if (!orderField.isEmpty())
-        lines << QStringLiteral("ORDER BY ") + forms::quotedName(orderField);
+        forms::replaceOrder(lines, orderField);
     query.setSql(lines);
     reload();
     grid->resizeColumnsToContents();

@@ -121,7 +121,7 @@ void replaceCondition(QStringList& lines, const QString& conditionLine) {
 void replaceOrder(QStringList& lines, const QString& field) {
     const qsizetype order = lastLine(lines, orderMarker);
     lines.remove(order, lines.size() - order);
-    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedName(field);
+    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedName(field) + QStringLiteral(" NULLS LAST");
 }
 
 } // namespace forms

@@ -45,7 +45,8 @@ Condition searchCondition(const QString& field, const QString& operador, const Q
 // given condition line.
 void replaceCondition(QStringList& lines, const QString& conditionLine);
 
-// Replaces the sort section (the sort marker and every line after it) with an ascending order by field.
+// Replaces the sort section (the sort marker and every line after it) with an ascending order by field,
+// empty values last as Oracle and the server engine order them (the embedded database would put them first).
 void replaceOrder(QStringList& lines, const QString& field);
 
 } // namespace forms

@@ -3,9 +3,11 @@
 // What the search dialogs' tests share: a small database of people per test, and a way to drive a
 // modal dialog once it is shown and active.
 
+#include "support/engine.h"
 #include "support/suitedbfixture.h"
 
 #include <QAbstractItemModel>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
@@ -15,13 +17,17 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <array>
 #include <functional>
+#include <memory>
 
 namespace pesquisatest {
 
-// A small table of people, built afresh for each test in a suite database shared by the test program
-// (making one costs a password hash), and reached through a session as the module's connection is: LIKE
-// case-sensitive, UPPER and LOWER converting every letter.
+// A small table of people, built afresh for each test in a suite database of the test's engine shared by
+// the test program (making one costs a password hash, or a database on the server), and reached through a
+// session as the module's connection is: LIKE case-sensitive, UPPER and LOWER converting every letter.
+// The shared databases go with releaseSharedDatabases(), which the test class calls from its
+// cleanupTestCase() while the application still runs.
 class PeopleDatabase {
 public:
     PeopleDatabase() {
@@ -32,20 +38,40 @@ public:
             "(1, 'Silva', 'Curitiba', 1), (2, 'Souza', 'Londrina', 1), "
             "(3, 'José da Silva', 'São Paulo', 0), (4, 'D''Ávila', 'Maringá', 1), "
             "(5, '100% Boi', NULL, 1), (6, 'Boi_Gordo', 'Cascavel', 0), (7, NULL, 'ÉVORA', 1)"));
+        // The server's sessions reach the suite's tables through the role, which a new table must name.
+        if (currentEngine() == Engine::Server)
+            run(QStringLiteral("GRANT SELECT ON TULKO_PEC.PESSOA TO tulko_user"));
     }
 
-    QSqlDatabase connection() const {
-        static const QSqlDatabase session = suite().openSession();
-        return session;
-    }
+    QSqlDatabase connection() const { return shared().session; }
 
     // Runs statements beside the session (to change the database under an open dialog).
-    void run(const QString& sql) const { suite().exec(sql); }
+    void run(const QString& sql) const { shared().suite->exec(sql); }
+
+    static void releaseSharedDatabases() {
+        for (Shared& engine : engines())
+            engine = Shared{};
+    }
 
 private:
-    static SuiteDbFixture& suite() {
-        static SuiteDbFixture fixture;
-        return fixture;
+    // The session first: it is let go before the database that owns it.
+    struct Shared {
+        QSqlDatabase session;
+        std::unique_ptr<SuiteDbFixture> suite;
+    };
+
+    static std::array<Shared, 2>& engines() {
+        static std::array<Shared, 2> databases;
+        return databases;
+    }
+
+    static Shared& shared() {
+        Shared& engine = engines()[currentEngine() == Engine::Server ? 1 : 0];
+        if (!engine.suite) {
+            engine.suite = std::make_unique<SuiteDbFixture>();
+            engine.session = engine.suite->openSession();
+        }
+        return engine;
     }
 };
 
@@ -110,13 +136,22 @@ inline QStringList columnTexts(const QTableView* grid, int column) {
     return texts;
 }
 
-// The grid columns shown, by title.
+// The grid columns shown, by title in capitals: the server engine reports unquoted names in small letters,
+// Oracle and the embedded database in capitals.
 inline QStringList shownTitles(const QTableView* grid) {
     QStringList titles;
     for (int column = 0; column < grid->model()->columnCount(); ++column)
         if (!grid->isColumnHidden(column))
-            titles << grid->model()->headerData(column, Qt::Horizontal).toString();
+            titles << grid->model()->headerData(column, Qt::Horizontal).toString().toUpper();
     return titles;
+}
+
+// The fields offered for a search, in capitals as the titles.
+inline QStringList offeredFields(const QComboBox* fields) {
+    QStringList offered;
+    for (int i = 0; i < fields->count(); ++i)
+        offered << fields->itemText(i).toUpper();
+    return offered;
 }
 
 // Saves the dialog's picture when CRONOLOGIA_SCREENSHOTS names a folder.

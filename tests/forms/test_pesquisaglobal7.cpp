@@ -25,12 +25,23 @@ int operatorPosition(const QString& operador) {
     return static_cast<int>(forms::operadores().indexOf(operador)) + 1;
 }
 
+// A caller's statement with the rows' addresses under the name ROWID: Oracle's and the embedded database's
+// own column; the server engine has none of that name, and its callers name its own so.
+QString withRowid(QString sql) {
+    return currentEngine() == Engine::Server
+               ? sql.replace(QStringLiteral("ROWID"), QStringLiteral("CTID AS ROWID"))
+               : sql;
+}
+
 } // namespace
 
 class TestPesquisaGlobal7 : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { PeopleDatabase::releaseSharedDatabases(); }
+
     // Each operator and letter-case rule on NOME; one row found closes the window with it, more stay
     // listed with the first one current.
     void search_data() {
@@ -140,7 +151,7 @@ private slots:
         });
         dialog.Open(people, 1, 2, contendo, pgWordSearch, QStringLiteral(" CIDADE "));
         QCOMPARE(ordered,
-                 (QStringList{"", "Cascavel", "Curitiba", "Londrina", "Maringá", "São Paulo", "ÉVORA"}));
+                 (QStringList{"Cascavel", "Curitiba", "Londrina", "Maringá", "São Paulo", "ÉVORA", ""}));
     }
 
     // A ROWID column is neither shown nor offered but counts in the positions.
@@ -151,21 +162,22 @@ private slots:
         QString chosen;
         whenShown(dialog, [&] {
             auto* fields = part<QComboBox>(dialog, "ComboBox1");
-            for (int i = 0; i < fields->count(); ++i)
-                offered << fields->itemText(i);
-            chosen = fields->currentText();
+            offered = offeredFields(fields);
+            chosen = fields->currentText().toUpper();
             titles = shownTitles(part<QTableView>(dialog, "DBGrid1"));
             auto* words = part<QLineEdit>(dialog, "Word_Search");
             typeText(words, "londrina");
             QTest::keyClick(words, Qt::Key_Return);
         });
-        const QVariant result =
-            dialog.Open(QStringLiteral("SELECT ID, ROWID, NOME, CIDADE FROM TULKO_PEC.PESSOA WHERE ID > 1"),
-                        2, 4, operatorPosition("="), pgWordSearch, {});
+        const QVariant result = dialog.Open(
+            withRowid(QStringLiteral("SELECT ID, ROWID, NOME, CIDADE FROM TULKO_PEC.PESSOA WHERE ID > 1")), 2,
+            4, operatorPosition("="), pgWordSearch, {});
         QCOMPARE(offered, (QStringList{"ID", "NOME", "CIDADE"}));
         QCOMPARE(titles, (QStringList{"ID", "NOME", "CIDADE"}));
         QCOMPARE(chosen, QStringLiteral("CIDADE"));
-        QCOMPARE(result.toInt(), 2); // the ROWID of Souza's row
+        // The address of Souza's row, the second one written.
+        QCOMPARE(result.toString(),
+                 currentEngine() == Engine::Server ? QStringLiteral("(0,2)") : QStringLiteral("2"));
     }
 
     // No field or no operator chosen: a clear error in the error box; the list and the window stay.
@@ -197,7 +209,7 @@ private slots:
             stayedOpen = dialog.isVisible();
             dialog.reject();
         });
-        dialog.Open(sql, 1, defaultField, defaultOperator, pgWordSearch, {});
+        dialog.Open(withRowid(sql), 1, defaultField, defaultOperator, pgWordSearch, {});
         QCOMPARE(boxes.messages.size(), 1);
         QCOMPARE(boxes.messages.first().text, message);
         QCOMPARE(boxes.messages.first().icon, platform::MessageIcon::Critical);
@@ -308,7 +320,7 @@ private slots:
         });
         QVERIFY(dialog.Open(people, 1, 2, contendo, pgWordSearch, {}).isNull());
         QCOMPARE(boxes.messages.size(), 1);
-        QVERIFY(boxes.messages.first().text.contains(QStringLiteral("PESSOA")));
+        QVERIFY(boxes.messages.first().text.contains(QStringLiteral("PESSOA"), Qt::CaseInsensitive));
         QCOMPARE(rowsAfter, 0);
         QVERIFY(stayedOpen);
         QVERIFY(cursorRestored);

@@ -42,6 +42,9 @@ class TestPesquisaGlobal7Report : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+    void cleanupTestCase() { PeopleDatabase::releaseSharedDatabases(); }
+
     // Several rows: only the marked ones come back, in result order; the parameters are reset.
     void returnsMarkedRowsInResultOrder() {
         PeopleDatabase db;
@@ -294,9 +297,7 @@ private slots:
         QStringList offered, listed;
         bool flagRow = false;
         whenShown(dialog, [&] {
-            auto* fields = part<QComboBox>(dialog, "ComboBox1");
-            for (int i = 0; i < fields->count(); ++i)
-                offered << fields->itemText(i);
+            offered = offeredFields(part<QComboBox>(dialog, "ComboBox1"));
             flagRow = !part<QWidget>(dialog, "pnlAtivo")->isHidden();
             listed = columnTexts(grid(dialog), 1);
             dialog.reject();
@@ -329,9 +330,7 @@ private slots:
         QImage picture;
         QRect inactive;
         whenShown(dialog, [&] {
-            auto* fields = part<QComboBox>(dialog, "ComboBox1");
-            for (int i = 0; i < fields->count(); ++i)
-                offered << fields->itemText(i);
+            offered = offeredFields(part<QComboBox>(dialog, "ComboBox1"));
             titles = shownTitles(grid(dialog));
             atShow = ids(dialog);
             QTest::mouseClick(part<QCheckBox>(dialog, "chkInativos"), Qt::LeftButton);

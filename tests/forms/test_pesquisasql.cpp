@@ -88,9 +88,9 @@ private slots:
         replaceOrder(lines, "X");
         replaceCondition(lines, "WHERE b");
         QCOMPARE(lines, (QStringList{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", whereMarker, "WHERE b",
-                                     orderMarker, "ORDER BY \"X\""}));
+                                     orderMarker, "ORDER BY \"X\" NULLS LAST"}));
         replaceOrder(lines, "A\"B");
-        QCOMPARE(lines.mid(4), (QStringList{"WHERE b", orderMarker, "ORDER BY \"A\"\"B\""}));
+        QCOMPARE(lines.mid(4), (QStringList{"WHERE b", orderMarker, "ORDER BY \"A\"\"B\" NULLS LAST"}));
     }
 
     // A field name that carries a marker's text stays inside its own section.
@@ -99,7 +99,7 @@ private slots:
         replaceOrder(lines, whereMarker);
         replaceCondition(lines, "WHERE b");
         QCOMPARE(lines, (QStringList{"SELECT * FROM (", "S", ")", whereMarker, "WHERE b", orderMarker,
-                                     "ORDER BY \"/* Clausula WHERE */\""}));
+                                     "ORDER BY \"/* Clausula WHERE */\" NULLS LAST"}));
     }
 };
 

@@ -1,6 +1,7 @@
 #include "platform/readerled.h"
 #include "platform/readerport.h"
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
 #include "support/pseudoterminal.h"
 #include "support/roadplant.h"
 
@@ -25,6 +26,8 @@ class TestReaderInput : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // Labels as the reader delivers them, at a label station whose screen date is 25/06/2025. The date a
     // label carries only vouches for it: the record is the one of the sequence on the screen's date.
     void labels_data() {
@@ -141,11 +144,14 @@ private slots:
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
-    // Enter in the identification field showing "?" (or blanks) looks nothing up.
+    // Enter in the identification field showing "?" (or blanks) looks nothing up: it finds no record whose
+    // badge is "?" (which only the embedded database's column can hold), and fails in no box (as a lookup
+    // of "?" in the server's numeric column would).
     void questionMarkIsNotACode() {
         StationFixture fx;
         roadplant::build(fx);
-        fx.registro(300, 1, {{QStringLiteral("CRACHA"), QStringLiteral("?")}});
+        if (fx.db.engine() == Engine::Embedded)
+            fx.registro(300, 1, {{QStringLiteral("CRACHA"), QStringLiteral("?")}});
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
@@ -153,6 +159,7 @@ private slots:
         tecla(Qt::Key_Return);
         QVERIFY(!w->encontrado);
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando leitura do Crachá!"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
     // The set-up button closes the port, shows its dialog, rewrites PORT.INI with the port's settings

@@ -1,6 +1,7 @@
 #include "platform/readerled.h"
 #include "platform/readerport.h"
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
 #include "support/pseudoterminal.h"
 #include "support/roadplant.h"
 
@@ -37,6 +38,8 @@ class TestReaderLink : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // Unplugged at the waiting prompt: the lamp goes dark at once, the message line tells after a few
     // seconds, and when the reader is back the lamp lights, the prompt returns and badges are read again.
     void unpluggedReaderComesBack() {

@@ -1,6 +1,6 @@
 #include "platform/readerport.h"
 #include "station/classificacaocronologia.h"
-#include "suitedb/routines.h"
+#include "support/engine.h"
 #include "support/pseudoterminal.h"
 #include "support/roadplant.h"
 
@@ -31,6 +31,35 @@ class TestRoad : public QObject {
         QVERIFY(w->grab().save(QDir(pasta).filePath(QLatin1String(nome))));
     }
 
+    // Sets the server clock of the fixture's database ahead by that much.
+    static void adiantaServidor(StationFixture& fx) {
+        fx.db.exec(QStringLiteral("UPDATE RELOGIO_SERVIDOR SET DESLOCAMENTO_SEGUNDOS = %1")
+                       .arg(adiantamentoServidor));
+    }
+
+    // A fault of the database at every update of a slaughter record, or of one record's only.
+    static void provocaFalha(StationFixture& fx, int registro = 0) {
+        const QString quando =
+            registro ? QStringLiteral("WHEN (NEW.ID_REGISTRO_ABATE = %1) ").arg(registro) : QString();
+        if (fx.db.engine() == Engine::Server)
+            fx.db.exec(
+                QStringLiteral("CREATE FUNCTION FALHA_TESTE() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$BEGIN RAISE EXCEPTION 'falha provocada pelo teste'; END$$; "
+                               "CREATE TRIGGER FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE FOR EACH ROW %1"
+                               "EXECUTE FUNCTION FALHA_TESTE()")
+                    .arg(quando));
+        else
+            fx.db.exec(
+                QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE %1"
+                               "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END")
+                    .arg(quando));
+    }
+    static void retiraFalha(StationFixture& fx) {
+        fx.db.exec(fx.db.engine() == Engine::Server
+                       ? QStringLiteral("DROP TRIGGER FALHA_TESTE ON REGISTRO_ABATE")
+                       : QStringLiteral("DROP TRIGGER TULKO_PEC.FALHA_TESTE"));
+    }
+
     // The record's classification columns as one text.
     static QString classificacao(StationFixture& fx, int id) {
         QSqlQuery q(fx.db.raw());
@@ -47,13 +76,14 @@ class TestRoad : public QObject {
 
     // The server time stamped on a record, against the server clock now.
     static void confereCarimbo(StationFixture& fx, int id) {
-        const QDateTime carimbo = QDateTime::fromString(
-            fx.db
-                .scalar(
-                    QStringLiteral("SELECT DATA_CRONOLOGIA FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
-                        .arg(id))
-                .toString(),
-            QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        // The server gives a time; the embedded database its text.
+        const QVariant valor = fx.db.scalar(
+            QStringLiteral("SELECT DATA_CRONOLOGIA FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                .arg(id));
+        const QDateTime carimbo =
+            valor.typeId() == QMetaType::QDateTime
+                ? valor.toDateTime()
+                : QDateTime::fromString(valor.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QVERIFY(carimbo.isValid());
         const QDateTime servidor = QDateTime::currentDateTime().addSecs(adiantamentoServidor);
         QVERIFY2(qAbs(carimbo.secsTo(servidor)) < 120, qPrintable(carimbo.toString(Qt::ISODate)));
@@ -71,6 +101,8 @@ class TestRoad : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // A badge station: the reader sends the badge, the operator types the age class, picks the genre with
     // F9 and confirms with F12. The record takes the class, the genre, this control point, the server's
     // clock and the database user; the chronology anomaly this point recorded before goes, the other
@@ -83,7 +115,7 @@ private slots:
         roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
         roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CAL"));
         roadplant::historico(fx, roadplant::registro, QStringLiteral("OUTRO"), QStringLiteral("CRO"));
-        suitedb::setServerClockOffset(fx.db.path(), adiantamentoServidor);
+        adiantaServidor(fx);
         fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
@@ -137,7 +169,7 @@ private slots:
         QVERIFY(!leitor.path().isEmpty());
         StationFixture fx;
         roadplant::build(fx, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), QStringLiteral("E")}});
-        suitedb::setServerClockOffset(fx.db.path(), adiantamentoServidor);
+        adiantaServidor(fx);
         fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
@@ -224,8 +256,7 @@ private slots:
     void aFailedSaveNeedsANewReading() {
         StationFixture fx;
         roadplant::build(fx);
-        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE "
-                                  "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        provocaFalha(fx);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         const QString antes = roadplant::retrato(fx);
@@ -246,7 +277,7 @@ private slots:
         QCOMPARE(w->edtSexo->text(), QString());
         QCOMPARE(w->edtIdade->text(), QString());
 
-        fx.db.exec(QStringLiteral("DROP TRIGGER TULKO_PEC.FALHA_TESTE"));
+        retiraFalha(fx);
         tecla(Qt::Key_F12);
         QCOMPARE(roadplant::retrato(fx), antes);
         QCOMPARE(w->mensagem(), QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"));
@@ -291,9 +322,7 @@ private slots:
         PseudoTerminal leitor;
         QVERIFY(!leitor.path().isEmpty());
         fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
-        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE "
-                                  "WHEN NEW.ID_REGISTRO_ABATE = 100 "
-                                  "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        provocaFalha(fx, roadplant::registro);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         QVERIFY(w->ComPort->Connected());

@@ -3,6 +3,7 @@
 #include "platform/readerport.h"
 #include "station/classificacaocronologia.h"
 #include "station/telawidgets.h"
+#include "support/engine.h"
 #include "support/pseudoterminal.h"
 #include "support/stationfixture.h"
 
@@ -47,6 +48,8 @@ class TestStartup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     void badgeStation() {
         StationFixture fx;
         fx.parametros();
@@ -148,7 +151,10 @@ private slots:
     void failingLoadsAreSwallowed() {
         StationFixture fx;
         fx.parametros();
-        fx.db.exec("DROP TABLE PARAMETROS; DROP TABLE GENERO_IDADE; DROP TABLE IDADE;");
+        // The server's references to the age classes go with them.
+        fx.db.exec(fx.db.engine() == Engine::Server
+                       ? "DROP TABLE PARAMETROS; DROP TABLE GENERO_IDADE; DROP TABLE IDADE CASCADE;"
+                       : "DROP TABLE PARAMETROS; DROP TABLE GENERO_IDADE; DROP TABLE IDADE;");
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
         QVERIFY(w->Parametros.metodoIdentificaAnimalAbate.isNull());

@@ -1,5 +1,5 @@
 #include "station/classificacaocronologia.h"
-#include "suitedb/routines.h"
+#include "support/engine.h"
 #include "support/roadplant.h"
 
 #include <QDateEdit>
@@ -19,6 +19,8 @@ class TestWorkflow : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // F4 with a record on screen reopens the identification with the waiting message of the method; with
     // none it clears the message in red.
     void f4Step_data() {
@@ -252,7 +254,7 @@ private slots:
         QFETCH(QDate, data);
         StationFixture fx;
         roadplant::build(fx);
-        suitedb::setServerClockOffset(fx.db.path(), 3 * 86400);
+        fx.db.exec(QStringLiteral("UPDATE RELOGIO_SERVIDOR SET DESLOCAMENTO_SEGUNDOS = 3 * 86400"));
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         if (responde)
