@@ -55,7 +55,7 @@ QVariant TF_PesquisaGlobal7::Open(const QString& SQL, int resultField, int defau
                       forms::whereMarker, forms::orderMarker};
     const QString orderField = nameOnEngine(forms::trimmedText(OrderField), query.dialect());
     if (!orderField.isEmpty())
-        forms::replaceOrder(lines, orderField);
+        forms::replaceOrder(lines, orderField, query.dialect());
     query.setSql(lines);
     reload();
     grid->resizeColumnsToContents();
@@ -108,7 +108,7 @@ void TF_PesquisaGlobal7::DBGrid1TitleClick(int column) {
         return;
     const QString name = model->fieldNames().at(field);
     forms::WaitCursor wait;
-    forms::replaceOrder(query.sql(), name);
+    forms::replaceOrder(query.sql(), name, query.dialect());
     reload();
 }
 

@@ -118,10 +118,12 @@ void replaceCondition(QStringList& lines, const QString& conditionLine) {
     lines.insert(where + 1, conditionLine);
 }
 
-void replaceOrder(QStringList& lines, const QString& field) {
+void replaceOrder(QStringList& lines, const QString& field, platform::Dialect dialect) {
     const qsizetype order = lastLine(lines, orderMarker);
     lines.remove(order, lines.size() - order);
-    lines << orderMarker << QStringLiteral("ORDER BY ") + quotedName(field) + QStringLiteral(" NULLS LAST");
+    lines << orderMarker
+          << QStringLiteral("ORDER BY ") + quotedName(field) +
+                 (dialect == platform::Dialect::SQLite ? QStringLiteral(" NULLS LAST") : QString());
 }
 
 } // namespace forms

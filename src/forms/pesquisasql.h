@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/statement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -46,7 +48,8 @@ Condition searchCondition(const QString& field, const QString& operador, const Q
 void replaceCondition(QStringList& lines, const QString& conditionLine);
 
 // Replaces the sort section (the sort marker and every line after it) with an ascending order by field,
-// empty values last as Oracle and the server engine order them (the embedded database would put them first).
-void replaceOrder(QStringList& lines, const QString& field);
+// empty values last as Oracle and the server engine order them: the embedded database, which would put
+// them first, is told so.
+void replaceOrder(QStringList& lines, const QString& field, platform::Dialect dialect);
 
 } // namespace forms

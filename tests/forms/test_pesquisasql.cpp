@@ -85,21 +85,24 @@ private slots:
     void sectionsKeepEachOther() {
         QStringList lines{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", whereMarker, orderMarker};
         replaceCondition(lines, "WHERE a");
-        replaceOrder(lines, "X");
+        replaceOrder(lines, "X", platform::Dialect::Oracle);
         replaceCondition(lines, "WHERE b");
         QCOMPARE(lines, (QStringList{"SELECT * FROM (", "SELECT 1 X FROM DUAL", ")", whereMarker, "WHERE b",
-                                     orderMarker, "ORDER BY \"X\" NULLS LAST"}));
-        replaceOrder(lines, "A\"B");
-        QCOMPARE(lines.mid(4), (QStringList{"WHERE b", orderMarker, "ORDER BY \"A\"\"B\" NULLS LAST"}));
+                                     orderMarker, "ORDER BY \"X\""}));
+        replaceOrder(lines, "A\"B", platform::Dialect::Oracle);
+        QCOMPARE(lines.mid(4), (QStringList{"WHERE b", orderMarker, "ORDER BY \"A\"\"B\""}));
+        // The embedded database puts empty values first unless told.
+        replaceOrder(lines, "X", platform::Dialect::SQLite);
+        QCOMPARE(lines.mid(5), (QStringList{orderMarker, "ORDER BY \"X\" NULLS LAST"}));
     }
 
     // A field name that carries a marker's text stays inside its own section.
     void markerTextInsideANameIsNotAMarker() {
         QStringList lines{"SELECT * FROM (", "S", ")", whereMarker, orderMarker};
-        replaceOrder(lines, whereMarker);
+        replaceOrder(lines, whereMarker, platform::Dialect::Oracle);
         replaceCondition(lines, "WHERE b");
         QCOMPARE(lines, (QStringList{"SELECT * FROM (", "S", ")", whereMarker, "WHERE b", orderMarker,
-                                     "ORDER BY \"/* Clausula WHERE */\" NULLS LAST"}));
+                                     "ORDER BY \"/* Clausula WHERE */\""}));
     }
 };
 
