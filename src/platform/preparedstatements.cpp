@@ -57,6 +57,7 @@ public:
     }
 
     void forget(const QString& text) { entries_.remove(text); }
+    void forgetAll() { entries_.clear(); }
     int count() const { return static_cast<int>(entries_.size()); }
 
 private:
@@ -86,6 +87,11 @@ std::shared_ptr<QSqlQuery> PreparedStatements::of(const QSqlDatabase& db, const 
 void PreparedStatements::forget(const QSqlDatabase& db, const QString& text) {
     if (Store* store = Store::of(db, false))
         store->forget(text);
+}
+
+void PreparedStatements::forgetAll(const QSqlDatabase& db) {
+    if (Store* store = Store::of(db, false))
+        store->forgetAll();
 }
 
 int PreparedStatements::count(const QSqlDatabase& db) {

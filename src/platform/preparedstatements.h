@@ -24,6 +24,11 @@ public:
     // Drops the statement of the text, so that the next run prepares it anew (after it failed).
     static void forget(const QSqlDatabase& db, const QString& text);
 
+    // Drops every statement of the connection. Called before it closes: the server engine's driver keeps
+    // its statements past the close, and would run them by name on the connection it opens next, which has
+    // none of them.
+    static void forgetAll(const QSqlDatabase& db);
+
     // How many statements the connection keeps.
     static int count(const QSqlDatabase& db);
 };

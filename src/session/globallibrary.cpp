@@ -1,6 +1,7 @@
 #include "session/globallibrary.h"
 
 #include "platform/error.h"
+#include "platform/preparedstatements.h"
 #include "platform/query.h"
 #include "platform/sqlerror.h"
 #include "session/formatsettings.h"
@@ -172,7 +173,9 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
 
 void TGlobal_Library::disconnect() {
     setUp_ = false;
-    DBXConnection().close();
+    QSqlDatabase db = DBXConnection();
+    platform::PreparedStatements::forgetAll(db);
+    db.close();
 }
 
 double TGlobal_Library::defaultCompany() const {

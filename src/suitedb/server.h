@@ -24,6 +24,8 @@
 //     tulko.sysdate()                   the server clock plus the offset of relogio_servidor, to the second
 //                                       (the transaction's start, in the server's own time zone: a
 //                                       station's session works in the station's zone)
+//     tulko.months_between(d1, d2)      Oracle's MONTHS_BETWEEN, the time of day in its fraction (orafce's
+//                                       drops it), which MONTHS_BETWEEN of a timestamp or a text finds
 //   and tulko_pec.retorna_proxima_procedencia(id_registro_abate, ponto, motivo, n, tipo, id_procedencia),
 //   the next destination, as in the embedded database;
 // - roles: tulko_user (no login) may read the suite's tables and the view (not relogio_servidor nor

@@ -88,6 +88,23 @@ LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
              * interval '1 second'
 $$;
 
+-- Oracle's MONTHS_BETWEEN, whose fraction counts the time of day (orafce's drops it): whole months when
+-- both days are the same day of the month or both the last of theirs, else the months plus the difference
+-- of the places in their months over a 31-day month. It takes the place of orafce's function of the same
+-- arguments, which an untyped text or a timestamp resolves to, since tulko comes first in the search path.
+CREATE FUNCTION tulko.months_between(date1 timestamptz, date2 timestamptz) RETURNS numeric
+LANGUAGE sql STABLE STRICT SET search_path = pg_catalog, pg_temp AS $$
+    SELECT (extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
+           + CASE WHEN extract(day FROM a) = extract(day FROM b)
+                    OR (a::date = (date_trunc('month', a) + interval '1 month - 1 day')::date
+                        AND b::date = (date_trunc('month', b) + interval '1 month - 1 day')::date)
+                  THEN 0
+                  ELSE (extract(epoch FROM a - date_trunc('month', a))
+                        - extract(epoch FROM b - date_trunc('month', b))) / (31 * 86400)
+             END
+      FROM (SELECT date1::timestamp AS a, date2::timestamp AS b) AS local_time
+$$;
+
 -- The destination a record moves to from id_procedencia under the motive; NULL when there is none. As
 -- on Oracle, an empty text is no motive.
 CREATE FUNCTION tulko_pec.retorna_proxima_procedencia(id_registro_abate numeric, ponto text, motivo text,

@@ -1,6 +1,8 @@
+#include "support/engine.h"
 #include "support/filemode.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
+#include "support/testserver.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -49,36 +51,49 @@ class TestHost : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     void hostRunsTheModule_data() {
         QTest::addColumn<QStringList>("extra");
         QTest::addColumn<bool>("rightPassword");
-        QTest::addColumn<bool>("fileExists");
+        QTest::addColumn<bool>("databaseExists");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("printed");
-        QTest::newRow("wrong password") << QStringList() << false << true << 1 << "DBSyncXE: ORA-01017";
-        QTest::newRow("missing database file") << QStringList() << true << false << 1 << "DBSyncXE:";
+        QTest::addColumn<QString>("serverPrinted");
+        // clang-format off
+        QTest::newRow("wrong password") << QStringList() << false << true << 1 << "DBSyncXE: ORA-01017"
+            << R"(password authentication failed for user "ESTACAO")";
+        QTest::newRow("missing database") << QStringList() << true << false << 1 << "DBSyncXE:"
+            << R"(database "sem_suite" does not exist)";
         QTest::newRow("modal, closed by the operator")
-            << QStringList{"--close-after", "300"} << true << true << 0 << "";
+            << QStringList{"--close-after", "300"} << true << true << 0 << "" << "";
         QTest::newRow("modeless, closed by the operator")
-            << QStringList{"--modeless", "--close-after", "300"} << true << true << 0 << "";
+            << QStringList{"--modeless", "--close-after", "300"} << true << true << 0 << "" << "";
+        // clang-format on
     }
     void hostRunsTheModule() {
         QFETCH(QStringList, extra);
         QFETCH(bool, rightPassword);
-        QFETCH(bool, fileExists);
+        QFETCH(bool, databaseExists);
         QFETCH(int, exitCode);
         QFETCH(QString, printed);
+        QFETCH(QString, serverPrinted);
         SuiteDbFixture db;
+        const bool server = db.engine() == Engine::Server;
         db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (2)");
-        ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
+        ModuleSettingsFile settings(ModuleSettingsFile::iniFor(db));
         QTemporaryDir temp;
-        const QString file = fileExists ? db.path() : db.folder() + QStringLiteral("/missing.db");
+        const QString missing = server ? testserver::serverName(QStringLiteral("sem_suite"))
+                                       : db.folder() + QStringLiteral("/missing.db");
         const QString password = rightPassword ? db.credentials().password : QStringLiteral("Wr0ng-Pa55");
-        const Run run = runHost(
-            QStringList{"--database", file, "--user", db.credentials().user, "--company", "2"} + extra,
-            password, settings.path(), temp.path());
+        const Run run = runHost(QStringList{"--database", databaseExists ? db.serverName() : missing,
+                                            "--user", db.credentials().user, "--company", "2"} +
+                                    extra,
+                                password, settings.path(), temp.path());
         QVERIFY2(run.exitCode == exitCode, qPrintable(run.errors));
-        QVERIFY2(run.errors.contains(printed), qPrintable(run.errors));
+        QVERIFY2(run.errors.contains(server ? serverPrinted : printed), qPrintable(run.errors));
+        if (exitCode != 0)
+            QVERIFY2(run.errors.contains(QLatin1String("DBSyncXE: ")), qPrintable(run.errors));
         if (exitCode == 0)
             QVERIFY2(!run.errors.contains(QLatin1String("cronologia-host:")), qPrintable(run.errors));
         QVERIFY(!run.errors.contains(password));
@@ -98,6 +113,8 @@ private slots:
         // clang-format on
     }
     void commandLineNeedsNoDisplay() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("The host's command line is answered before any database: the embedded row covers it");
         QFETCH(QStringList, arguments);
         QFETCH(int, exitCode);
         QFETCH(QString, output);
@@ -120,6 +137,8 @@ private slots:
         QTest::newRow("file") << "file" << 1;
     }
     void demoFolderIsPrivate() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("--demo makes an embedded demo database in its folder");
         QFETCH(QString, before);
         QFETCH(int, exitCode);
         const mode_t umask = ::umask(022);
@@ -150,6 +169,8 @@ private slots:
     }
 
     void hostRefusesABadCommandLine() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("The host's command line is answered before any database: the embedded row covers it");
         const Run run = runHost(QStringList{"--database", "x"}, QStringLiteral("p"), QStringLiteral("/none"),
                                 QDir::tempPath());
         QCOMPARE(run.exitCode, 1);

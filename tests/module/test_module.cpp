@@ -6,7 +6,9 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
+#include "suitedb/server.h"
 #include "suitedb/sqlite.h"
+#include "support/engine.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
@@ -14,6 +16,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QSqlDriver>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -41,7 +44,32 @@ struct FailingRoutine {
         QCOMPARE(sqlite3_create_function_v2(db, name, 0, SQLITE_UTF8, this, run, nullptr, nullptr, nullptr),
                  SQLITE_OK);
     }
+    // The same on the server, whose routines are the database's: replaces the routine (a signature such as
+    // "tulko.sysdate() RETURNS timestamp") by one that answers the first calls of each session with the
+    // answer and fails from then on. The calls are counted in a setting of the session.
+    void install(const SuiteDbFixture& db, const char* signature, const char* answer) {
+        db.exec(QStringLiteral(R"(CREATE OR REPLACE FUNCTION %1 LANGUAGE plpgsql AS $$
+DECLARE
+    answered integer := coalesce(nullif(current_setting('failing.calls', true), ''), '0')::integer;
+BEGIN
+    PERFORM set_config('failing.calls', (answered + 1)::text, false);
+    IF answered >= %2 THEN
+        RAISE EXCEPTION 'ORA-03113: end-of-file on communication channel';
+    END IF;
+    RETURN %3;
+END $$)")
+                    .arg(QLatin1String(signature))
+                    .arg(calls)
+                    .arg(QLatin1String(answer)));
+    }
 };
+
+void setServerClock(const SuiteDbFixture& db, qint64 offset) {
+    if (db.engine() == Engine::Server)
+        suitedb::server::setServerClockOffset(db.raw(), offset);
+    else
+        suitedb::setServerClockOffset(db.path(), offset);
+}
 
 } // namespace
 
@@ -55,7 +83,7 @@ class TestModule : public QObject {
 
     QByteArray connectionText(const QString& password, const QString& company = QStringLiteral("3")) const {
         return QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=%4\r\n")
-            .arg(db_->path(), db_->credentials().user, password, company)
+            .arg(db_->serverName(), db_->credentials().user, password, company)
             .toLocal8Bit();
     }
 
@@ -66,10 +94,20 @@ class TestModule : public QObject {
 
     static QString lastError() { return QString::fromLocal8Bit(LibMensagemErro()); }
 
-    // The suite database file the module's session has open.
-    static QString attachedSuiteFile() {
-        sqlite3* db = suitedb::sqlite::handleOf(session::Global_Library->DBXConnection().driver()->handle());
+    // The suite database the module's session has open: its file, or its name on the server.
+    static QString sessionDatabase() {
+        const QSqlDatabase session = session::Global_Library->DBXConnection();
+        if (currentEngine() == Engine::Server) {
+            QSqlQuery q(session);
+            return q.exec("SELECT current_database()") && q.next() ? q.value(0).toString() : QString();
+        }
+        sqlite3* db = suitedb::sqlite::handleOf(session.driver()->handle());
         return QFileInfo(QString::fromUtf8(sqlite3_db_filename(db, "TULKO_PEC"))).canonicalFilePath();
+    }
+    // The same of a fixture.
+    static QString databaseOf(const SuiteDbFixture& db) {
+        return db.engine() == Engine::Server ? db.serverName().section(u'/', -1)
+                                             : QFileInfo(db.path()).canonicalFilePath();
     }
 
     struct Opened {
@@ -104,6 +142,7 @@ class TestModule : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
     void initTestCase() {
         QVERIFY(temp_.isValid());
         qputenv("TMPDIR", QFile::encodeName(temp_.path()));
@@ -111,8 +150,7 @@ private slots:
 
     void init() {
         db_ = std::make_unique<SuiteDbFixture>();
-        settings_ = std::make_unique<ModuleSettingsFile>(
-            ModuleSettingsFile::rolePasswordIni(db_->credentials().rolePassword));
+        settings_ = std::make_unique<ModuleSettingsFile>(ModuleSettingsFile::iniFor(*db_));
     }
 
     void cleanup() {
@@ -151,32 +189,40 @@ private slots:
     void connectionFailuresReachTheHost_data() {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("serverMessage");
+        const QString noName = QStringLiteral("Nome do servidor inválido");
         // clang-format off
         QTest::newRow("wrong password")
-            << "SERVER NAME=%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=nope" << "ORA-01017";
+            << "SERVER NAME=%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=nope" << "ORA-01017"
+            << R"(password authentication failed for user "ESTACAO")";
         QTest::newRow("blank before \"=\": no database name")
-            << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty";
-        QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1" << "server name is empty";
+            << "SERVER NAME =%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty"
+            << noName;
+        QTest::newRow("no \"=\" anywhere") << "SERVER NAME %1" << "server name is empty" << noName;
         QTest::newRow("empty server name")
-            << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty";
+            << "SERVER NAME=\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste" << "server name is empty"
+            << noName;
         QTest::newRow("huge server name")
             << "SERVER NAME=/" + QString(100000, u'd') + "%1\r\nUSER NAME=ESTACAO\r\nPASSWORD=senha-de-teste"
-            << "suite.db does not exist";
+            << "suite.db does not exist" << noName;
         // clang-format on
     }
     void connectionFailuresReachTheHost() {
         QFETCH(QString, text);
         QFETCH(QString, message);
-        DBSyncXE(0, 0, text.arg(db_->path()).toLocal8Bit().constData());
+        QFETCH(QString, serverMessage);
+        DBSyncXE(0, 0, text.arg(db_->serverName()).toLocal8Bit().constData());
         QVERIFY(LibMensagemErro());
-        QVERIFY2(lastError().contains(message), qPrintable(lastError()));
+        QVERIFY2(lastError().contains(db_->engine() == Engine::Server ? serverMessage : message),
+                 qPrintable(lastError()));
         QVERIFY2(lastError().size() < 400, qPrintable(lastError().left(400))); // a message, not an echo
         SetEmpresa(1);
         QVERIFY2(lastError().contains(QLatin1String("DBSyncXE")), qPrintable(lastError()));
     }
 
     void wrongRolePasswordReachesTheHost() {
-        ModuleSettingsFile wrong(ModuleSettingsFile::rolePasswordIni(QStringLiteral("NOTTHEROLEPASSWORD1")));
+        ModuleSettingsFile wrong(ModuleSettingsFile::rolePasswordIni(QStringLiteral("NOTTHEROLEPASSWORD1"),
+                                                                     driverOf(db_->engine())));
         DBSyncXE(0, 0, connectionText(db_->credentials().password).constData());
         QVERIFY2(lastError().contains(QLatin1String("ORA-01979")), qPrintable(lastError()));
         QVERIFY(!lastError().contains(QLatin1String("NOTTHEROLEPASSWORD1")));
@@ -218,7 +264,7 @@ private slots:
     void modalChecksTheServerClock() {
         QFETCH(qint64, offset);
         QFETCH(bool, opens);
-        suitedb::setServerClockOffset(db_->path(), offset);
+        setServerClock(*db_, offset);
         connectModule();
         Opened opened;
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -259,7 +305,7 @@ private slots:
         SuiteDbFixture other;
         const QByteArray otherDatabase =
             QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\n")
-                .arg(other.path(), other.credentials().user, other.credentials().password)
+                .arg(other.serverName(), other.credentials().user, other.credentials().password)
                 .toLocal8Bit();
         for (const QByteArray& text :
              {otherDatabase, connectionText(db_->credentials().password, QStringLiteral("4"))}) {
@@ -268,8 +314,8 @@ private slots:
                          lastError().contains(QLatin1String("SetEmpresa")),
                      qPrintable(lastError()));
             QVERIFY(session::Global_Library->connected());
-            QCOMPARE(attachedSuiteFile(), QFileInfo(db_->path()).canonicalFilePath());
-            QCOMPARE(session::Global_Library->params().databaseName, db_->path());
+            QCOMPARE(sessionDatabase(), databaseOf(*db_));
+            QCOMPARE(session::Global_Library->params().databaseName, db_->serverName());
             QCOMPARE(session::GetEmpresa(), QVariant(3));
         }
     }
@@ -282,11 +328,11 @@ private slots:
         SuiteDbFixture other;
         DBSyncXE(0, 0,
                  QStringLiteral("SERVER NAME=%1\r\nUSER NAME=%2\r\nPASSWORD=%3\r\nDEFAULT COMPANY=6\r\n")
-                     .arg(other.path(), other.credentials().user, other.credentials().password)
+                     .arg(other.serverName(), other.credentials().user, other.credentials().password)
                      .toLocal8Bit()
                      .constData());
         QVERIFY2(!LibMensagemErro(), LibMensagemErro());
-        QCOMPARE(attachedSuiteFile(), QFileInfo(other.path()).canonicalFilePath());
+        QCOMPARE(sessionDatabase(), databaseOf(other));
         QCOMPARE(session::GetEmpresa(), QVariant(6));
         LibExit(); // before `other` goes
     }
@@ -303,22 +349,33 @@ private slots:
     // database's error, no window stays (modal or not), and no box was shown.
     void startUpFailureReachesTheHost_data() {
         QTest::addColumn<QByteArray>("routine");
+        QTest::addColumn<QByteArray>("serverRoutine"); // its signature, and its answer while it answers
+        QTest::addColumn<QByteArray>("serverAnswer");
         QTest::addColumn<int>("answered"); // calls answered before the failure
         QTest::addColumn<bool>("modal");
         for (const bool modal : {true, false}) {
             const char* mode = modal ? "modal" : "modeless";
             // The call itself reads the clock once before the window starts.
-            QTest::addRow("server date, %s", mode) << QByteArray("SYSDATE") << 1 << modal;
-            QTest::addRow("company, %s", mode) << QByteArray("TULKO_GET_EMPRESA") << 0 << modal;
+            QTest::addRow("server date, %s", mode)
+                << QByteArray("SYSDATE") << QByteArray("tulko.sysdate() RETURNS timestamp")
+                << QByteArray("localtimestamp(0)") << 1 << modal;
+            QTest::addRow("company, %s", mode)
+                << QByteArray("TULKO_GET_EMPRESA") << QByteArray("tulko.get_empresa() RETURNS numeric")
+                << QByteArray("1") << 0 << modal;
         }
     }
     void startUpFailureReachesTheHost() {
         QFETCH(QByteArray, routine);
+        QFETCH(QByteArray, serverRoutine);
+        QFETCH(QByteArray, serverAnswer);
         QFETCH(int, answered);
         QFETCH(bool, modal);
         connectModule();
         FailingRoutine failing{answered};
-        failing.install(routine.constData());
+        if (db_->engine() == Engine::Server)
+            failing.install(*db_, serverRoutine.constData(), serverAnswer.constData());
+        else
+            failing.install(routine.constData());
         platform::ScriptedDialogs dialogs;
         QObject context;
         bool modalLoopRan = false;
@@ -339,7 +396,7 @@ private slots:
 
     // Modeless: no clock comparison; each call gives a window of its own, kept until LibExit.
     void modelessWindowsSkipTheClockCheck() {
-        suitedb::setServerClockOffset(db_->path(), 3 * 86400);
+        setServerClock(*db_, 3 * 86400);
         connectModule();
         platform::ScriptedDialogs dialogs;
         Ex_F_ClassificacaoCronologia(0, 0x100); // only the low byte counts: modeless

@@ -4,16 +4,58 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "session/transaction.h"
+#include "suitedb/server.h"
 #include "support/engine.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
+#include "support/testserver.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
 #include <QTest>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <optional>
 
 using session::Global_Library;
+using Params = session::TGlobal_Library::ConnectionParams;
+
+namespace {
+
+// Ports of the test's own on the loopback interface.
+struct Ports {
+    quint16 closed = 0; // nothing listens there
+    quint16 silent = 0; // takes connections and never answers
+};
+
+// Points what the host hands over at the case's target, from the test's suite database.
+using Aim = std::function<void(const SuiteDbFixture&, const Ports&, Params&)>;
+
+quint16 freePort() {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::LocalHost) ? probe.serverPort() : 0;
+}
+
+// The SERVER NAME of the test's database on another port of this machine.
+QString onPort(const SuiteDbFixture& db, quint16 port) {
+    return QStringLiteral("127.0.0.1:%1/%2").arg(port).arg(db.serverName().section(u'/', -1));
+}
+
+// A station login of the server that was taken out of tulko_user: it logs in, runs the suite's routines,
+// and cannot enable the role. Roles belong to the whole server: the name is this process's own.
+QString loginOutsideTheRole(const SuiteDbFixture& db) {
+    const QString login = QStringLiteral("ESTACAO_FORA_%1").arg(QCoreApplication::applicationPid());
+    suitedb::server::addUser(db.raw(), login, db.credentials().password);
+    db.exec(QStringLiteral("REVOKE tulko_user FROM \"%1\"").arg(login));
+    return login;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Aim)
 
 // The database session: connect, the suite's set-up of a new session, the company, the transaction.
 class TestGlobalLibrary : public QObject {
@@ -31,9 +73,11 @@ class TestGlobalLibrary : public QObject {
         }
     }
 
+    // The rows of a key in the session's key table: on the server engine, the session's temporary table.
     static int keyRows(int key) {
         platform::Query q(session::sessionConnection());
-        q.setSql(QStringLiteral("SELECT COUNT(*) N FROM TULKO.CLAUSULA_IN WHERE CHAVE = :K"));
+        q.setSql(QStringLiteral("SELECT COUNT(*) N FROM %1 WHERE CHAVE = :K")
+                     .arg(currentEngine() == Engine::Server ? "pg_temp.CLAUSULA_IN" : "TULKO.CLAUSULA_IN"));
         q.setParam(QStringLiteral("K"), platform::ParamType::Integer, key);
         q.open();
         return q.asInteger(QStringLiteral("N"));
@@ -88,26 +132,84 @@ private slots:
         QCOMPARE(session::GetEmpresa(), QVariant(0));
     }
 
+    // Every way a connect fails reaches the caller with the database's message (the server's own on the
+    // server engine) and leaves nothing behind: no session, or, when the login got in and the role step
+    // failed, a connection without role or company. A server that never answers is given up at the connect
+    // timeout.
     void loginFailuresReachTheCaller_data() {
-        QTest::addColumn<QString>("file");
-        QTest::addColumn<QString>("password");
+        QTest::addColumn<Aim>("aim");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("message"); // empty: no such case on the embedded database
+        QTest::addColumn<QString>("serverMessage");
+        const Aim wrongPassword = [](const SuiteDbFixture&, const Ports&, Params& params) {
+            params.password = QStringLiteral("not-the-password");
+        };
+        const Aim missingDatabase = [](const SuiteDbFixture& db, const Ports&, Params& params) {
+            params.databaseName = db.engine() == Engine::Server
+                                      ? testserver::serverName(QStringLiteral("sem_suite"))
+                                      : db.folder() + QStringLiteral("/missing.db");
+        };
+        // A path has no form to break: the embedded database's malformed name is the empty one.
+        const Aim malformedName = [](const SuiteDbFixture& db, const Ports&, Params& params) {
+            params.databaseName = db.engine() == Engine::Server
+                                      ? db.serverName() + QStringLiteral(" host=elsewhere")
+                                      : QString();
+        };
+        const Aim serverDown = [](const SuiteDbFixture& db, const Ports& ports, Params& params) {
+            params.databaseName = onPort(db, ports.closed);
+        };
+        const Aim serverSilent = [](const SuiteDbFixture& db, const Ports& ports, Params& params) {
+            params.databaseName = onPort(db, ports.silent);
+        };
+        const Aim notAMember = [](const SuiteDbFixture& db, const Ports&, Params& params) {
+            params.userName = loginOutsideTheRole(db);
+        };
         // clang-format off
-        QTest::newRow("wrong password") << "" << "not-the-password";
-        QTest::newRow("missing file") << "missing.db" << "";
+        QTest::newRow("wrong password") << wrongPassword << false
+            << "ORA-01017" << R"(password authentication failed for user "ESTACAO")";
+        QTest::newRow("missing database") << missingDatabase << false
+            << "missing.db does not exist" << R"(database "sem_suite" does not exist)";
+        QTest::newRow("malformed server name") << malformedName << false
+            << "the server name is empty" << "Nome do servidor inválido";
+        QTest::newRow("server down") << serverDown << false << "" << "Connection refused";
+        QTest::newRow("server unreachable") << serverSilent << false << "" << "timeout expired";
+        QTest::newRow("login not a member of the role") << notAMember << true
+            << "" << R"(permission denied to set role "tulko_user")";
         // clang-format on
     }
     void loginFailuresReachTheCaller() {
-        QFETCH(QString, file);
-        QFETCH(QString, password);
+        QFETCH(Aim, aim);
+        QFETCH(bool, opens);
+        QFETCH(QString, message);
+        QFETCH(QString, serverMessage);
+        if (currentEngine() == Engine::Embedded && message.isEmpty())
+            QSKIP("The embedded database has no server between the station and its file, and every login of "
+                  "it may enable the role");
         SuiteDbFixture db;
+        QTcpServer silent; // listens, and never reads what comes
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        const Ports ports{freePort(), silent.serverPort()};
         SessionFixture s(db);
-        if (!file.isEmpty())
-            s.library().params().databaseName = db.folder() + u'/' + file;
-        if (!password.isEmpty())
-            s.library().params().password = password;
-        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, s.connect());
-        QVERIFY(!s.library().isOpen());
-        QVERIFY_THROWS_EXCEPTION(platform::Error, session::GetUsuario());
+        aim(db, ports, s.library().params());
+
+        QElapsedTimer connecting;
+        connecting.start();
+        try {
+            s.connect();
+            QFAIL("the connect succeeded");
+        } catch (const platform::Error& e) {
+            const QString& expected = db.engine() == Engine::Server ? serverMessage : message;
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+        }
+        QVERIFY2(connecting.elapsed() < 10000, qPrintable(QString::number(connecting.elapsed())));
+        QCOMPARE(s.library().isOpen(), opens);
+        QVERIFY(!s.library().connected());
+        if (opens) {
+            QVERIFY(!roleEnabled());
+            QCOMPARE(session::GetEmpresa(), QVariant(0));
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::Error, session::GetUsuario());
+        }
     }
 
     // "DEFAULT COMPANY" is read with the module's regional settings; anything that is not a number is 0.
@@ -185,24 +287,26 @@ private slots:
     // failed on a wrong role password runs again, with the corrected file, on the connection left open.
     void settingsFileReadAtConnect() {
         SuiteDbFixture db;
-        session::TGlobal_Library library;
+        const auto settingsWith = [&](const QString& rolePassword) {
+            return ModuleSettingsFile::rolePasswordIni(rolePassword, driverOf(db.engine()));
+        };
+        std::optional<ModuleSettingsFile> settings(std::in_place,
+                                                   settingsWith(db.credentials().rolePassword));
+        session::TGlobal_Library library; // its connections are made for the driver the file names now
         session::Global_Library = &library;
-        library.params().databaseName = db.path();
+        library.params().databaseName = db.serverName();
         library.params().userName = db.credentials().user;
         library.params().password = db.credentials().password;
         library.setParam(QLatin1String(session::kDefaultCompanyParam), QStringLiteral("5"));
-        {
-            ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
-            QFile::remove(settings.path());
-            QVERIFY_THROWS_EXCEPTION(platform::Error, library.connect());
-            QVERIFY(!library.isOpen());
-        }
-        {
-            ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(QStringLiteral("WRONG1")));
-            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, library.connect());
-            QVERIFY(library.isOpen() && !library.connected());
-        }
-        ModuleSettingsFile settings(ModuleSettingsFile::rolePasswordIni(db.credentials().rolePassword));
+        QFile::remove(settings->path());
+        QVERIFY_THROWS_EXCEPTION(platform::Error, library.connect());
+        QVERIFY(!library.isOpen());
+
+        settings.emplace(settingsWith(QStringLiteral("WRONG1")));
+        QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, library.connect());
+        QVERIFY(library.isOpen() && !library.connected());
+
+        settings.emplace(settingsWith(db.credentials().rolePassword));
         library.connect();
         QVERIFY(library.connected());
         QVERIFY(roleEnabled());
@@ -239,6 +343,10 @@ private slots:
 
     // The write lock is taken at the start: a second session cannot begin writing meanwhile.
     void transactionTakesTheWriteLockUpFront() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("The server locks the rows a transaction writes, as it writes them; the embedded file has "
+                  "one "
+                  "writer at a time");
         SuiteDbFixture db;
         SessionFixture first(db);
         first.connect();

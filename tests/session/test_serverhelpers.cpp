@@ -3,6 +3,8 @@
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
+#include "suitedb/server.h"
+#include "support/engine.h"
 #include "support/filemode.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
@@ -30,18 +32,26 @@ Q_DECLARE_METATYPE(QVariant)
 class TestServerHelpers : public QObject {
     Q_OBJECT
 
-    // The rows of a key in the current session's key table, as "NUMERO|DATA|CARACTER" texts.
+    // The rows of a key in the current session's key table (the session's temporary table on the server
+    // engine), as "NUMERO|DATA|CARACTER" texts in the order they were written. A date is its day at
+    // midnight, as in Oracle's DATE: written as the day alone.
     static QStringList keyRows(int key) {
+        const bool server = currentEngine() == Engine::Server;
         platform::Query q(sessionConnection());
-        q.setSql(QStringLiteral("SELECT NUMERO, DATA, CARACTER FROM TULKO.CLAUSULA_IN WHERE CHAVE = :K "
-                                "ORDER BY ROWID"));
+        q.setSql(QStringLiteral("SELECT NUMERO, DATA, CARACTER FROM %1 WHERE CHAVE = :K ORDER BY %2")
+                     .arg(server ? "pg_temp.CLAUSULA_IN" : "TULKO.CLAUSULA_IN", server ? "ctid" : "ROWID"));
         q.setParam(QStringLiteral("K"), platform::ParamType::Integer, key);
         q.open();
         QStringList rows;
-        for (q.first(); !q.eof(); q.next())
-            rows << QStringList{q.asString(QStringLiteral("NUMERO")), q.asString(QStringLiteral("DATA")),
+        for (q.first(); !q.eof(); q.next()) {
+            const QDateTime date = q.asDateTime(QStringLiteral("DATA"));
+            const QString day = date.time() == QTime(0, 0)
+                                    ? date.toString(QStringLiteral("yyyy-MM-dd"))
+                                    : date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            rows << QStringList{q.asString(QStringLiteral("NUMERO")), day,
                                 q.asString(QStringLiteral("CARACTER"))}
                         .join(u'|');
+        }
         return rows;
     }
 
@@ -64,6 +74,8 @@ class TestServerHelpers : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     void readsUserAndCompany() {
         SuiteDbFixture db;
         SessionFixture s(db, QStringLiteral("4"));
@@ -84,7 +96,10 @@ private slots:
     void serverClockKeepsTheTimeOfDay() {
         SuiteDbFixture db;
         const qint64 offset = -(2 * 86400 + 5 * 3600 + 17 * 60 + 23);
-        suitedb::setServerClockOffset(db.path(), offset);
+        if (db.engine() == Engine::Server)
+            suitedb::server::setServerClockOffset(db.raw(), offset);
+        else
+            suitedb::setServerClockOffset(db.path(), offset);
         SessionFixture s(db);
         s.connect();
         const QDateTime before = QDateTime::currentDateTime().addSecs(offset - 1);
@@ -220,6 +235,8 @@ private slots:
         QFETCH(bool, needsRoot);
         QFETCH(Place, place);
         QFETCH(bool, usesTemp);
+        if (currentEngine() == Engine::Server)
+            QSKIP("The work directory is the station's, whatever its database: the embedded row covers it");
         if (needsRoot && ::geteuid() != 0)
             QSKIP("needs to give a folder to another user");
         QTemporaryDir root;

@@ -2,11 +2,15 @@
 #include "platform/query.h"
 #include "session/statements_station.h"
 #include "suitedb/demo.h"
+#include "suitedb/server.h"
+#include "support/engine.h"
 #include "support/suitedbfixture.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -27,34 +31,53 @@ class TestSuiteDbDemo : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // The demo's plant days hold together the way the station's statements expect.
     void demoDaysAreConsistent() {
         SuiteDbFixture fx(twoDays());
+        const bool server = fx.engine() == Engine::Server;
         auto number = [&](const char* sql) { return fx.scalar(QString::fromUtf8(sql)).toLongLong(); };
+        // SQLite's "a IS NOT b" is the server's "a IS DISTINCT FROM b".
+        const QString isNot = server ? "IS DISTINCT FROM" : "IS NOT";
 
-        QSqlQuery broken(fx.raw());
-        QVERIFY(broken.exec("PRAGMA TULKO_PEC.foreign_key_check"));
-        QVERIFY2(!broken.next(), qPrintable("dangling reference in " + broken.value(0).toString()));
+        if (server) {
+            // The server checked every row when the demo added the foreign keys after its load.
+            QVERIFY(number("SELECT COUNT(*) FROM pg_constraint WHERE contype = 'f' "
+                           "AND connamespace = 'tulko_pec'::regnamespace") > 10);
+            QCOMPARE(number("SELECT COUNT(*) FROM pg_constraint WHERE contype = 'f' "
+                            "AND connamespace = 'tulko_pec'::regnamespace AND NOT convalidated"),
+                     0);
+        } else {
+            QSqlQuery broken(fx.raw());
+            QVERIFY(broken.exec("PRAGMA TULKO_PEC.foreign_key_check"));
+            QVERIFY2(!broken.next(), qPrintable("dangling reference in " + broken.value(0).toString()));
+        }
 
         // Each day numbers its 300 carcasses 1..300.
         QCOMPARE(number("SELECT COUNT(*) FROM (SELECT DATA_ABATE FROM REGISTRO_ABATE GROUP BY DATA_ABATE "
                         "HAVING COUNT(*) = 300 AND COUNT(DISTINCT SEQUENCIA_ABATE) = 300 "
                         "AND MIN(SEQUENCIA_ABATE) = 1 AND MAX(SEQUENCIA_ABATE) = 300 "
-                        "AND DATA_ABATE IN ('2025-06-24', '2025-06-25'))"),
+                        "AND DATA_ABATE IN ('2025-06-24', '2025-06-25')) D"),
                  2);
         // The pens of a lot hold exactly its carcasses, and each carcass is of a species of its order.
         QCOMPARE(
-            number("SELECT COUNT(*) FROM LOTE_ABATE L WHERE (SELECT SUM(QUANTIDADE) FROM LOTE_ABATE_CURRAL C "
-                   "WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) IS NOT (SELECT COUNT(*) FROM REGISTRO_ABATE R "
-                   "WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)"),
+            fx.scalar(QStringLiteral("SELECT COUNT(*) FROM LOTE_ABATE L WHERE (SELECT SUM(QUANTIDADE) FROM "
+                                     "LOTE_ABATE_CURRAL C WHERE C.ID_LOTE_ABATE = L.ID_LOTE_ABATE) %1 "
+                                     "(SELECT COUNT(*) FROM REGISTRO_ABATE R "
+                                     "WHERE R.ID_LOTE_ABATE = L.ID_LOTE_ABATE)")
+                          .arg(isNot))
+                .toLongLong(),
             0);
         QCOMPARE(
             number("SELECT COUNT(*) FROM REGISTRO_ABATE R JOIN LOTE_ABATE L USING (ID_LOTE_ABATE) "
                    "WHERE NOT EXISTS (SELECT 1 FROM ITEM_ORDEM_COMPRA_GADO I WHERE I.ID_ORDEM_COMPRA_GADO = "
                    "L.ID_ORDEM_COMPRA_GADO AND I.ID_ESPECIE_GADO = R.ID_ESPECIE)"),
             0);
-        QCOMPARE(number("SELECT COUNT(*) FROM REGISTRO_ABATE R JOIN ESPECIE_GADO E ON E.ID_ESPECIE_GADO = "
-                        "R.ID_ESPECIE WHERE E.SEXO IS NOT R.SEXO"),
+        QCOMPARE(fx.scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTRO_ABATE R JOIN ESPECIE_GADO E ON "
+                                          "E.ID_ESPECIE_GADO = R.ID_ESPECIE WHERE E.SEXO %1 R.SEXO")
+                               .arg(isNot))
+                     .toLongLong(),
                  0);
         QCOMPARE(number("SELECT COUNT(*) FROM ORDEM_COMPRA_GADO WHERE CODIGO_EMPRESA <> 2"), 0);
         // A DIA's class holds the DIA's age.
@@ -62,9 +85,13 @@ private slots:
                         "WHERE D.IDADE_MESES >= I.MESES_FIM + 1 OR D.IDADE_MESES < I.MESES_INICIO"),
                  0);
         // The first day is classified; a third of the last day is, the rest waits for the station.
-        QCOMPARE(number("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE ID_IDADE IS NOT NULL AND "
-                        "ULTIMO_PONTO_ATUALIZADO = 'CRO' AND substr(DATA_CRONOLOGIA, 1, 10) = DATA_ABATE"),
-                 400);
+        QCOMPARE(
+            fx.scalar(
+                  QStringLiteral("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE ID_IDADE IS NOT NULL AND "
+                                 "ULTIMO_PONTO_ATUALIZADO = 'CRO' AND %1 = DATA_ABATE")
+                      .arg(server ? "DATA_CRONOLOGIA::pg_catalog.date" : "substr(DATA_CRONOLOGIA, 1, 10)"))
+                .toLongLong(),
+            400);
         QCOMPARE(
             number(
                 "SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-06-25' AND ID_IDADE IS NULL"),
@@ -79,10 +106,12 @@ private slots:
         QCOMPARE(number("SELECT COUNT(*) FROM GENERO G WHERE NOT EXISTS "
                         "(SELECT 1 FROM GENERO_IDADE GI WHERE GI.ID_GENERO = G.ID_GENERO)"),
                  1);
-        QCOMPARE(fx.scalar("SELECT group_concat(CODIGO_EMPRESA || METODO_IDENTIFICA_ANIMAL_ABATE, ',') FROM "
-                           "(SELECT * FROM PARAMETROS ORDER BY 1)")
-                     .toString(),
-                 QStringLiteral("1C,2E"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("SELECT %1(CODIGO_EMPRESA || METODO_IDENTIFICA_ANIMAL_ABATE, ',') FROM "
+                                     "(SELECT * FROM PARAMETROS ORDER BY 1) P")
+                          .arg(server ? "string_agg" : "group_concat"))
+                .toString(),
+            QStringLiteral("1C,2E"));
 
         // The station's lookup finds a carcass of the day by its badge and by its sequence.
         const QVariantList carcass = [&] {
@@ -111,19 +140,40 @@ private slots:
 
         // The same seed gives the same plant.
         SuiteDbFixture again(twoDays());
-        const char* digest =
-            "SELECT group_concat(ID_REGISTRO_ABATE || ':' || ifnull(CRACHA, '') || ':' || ID_ESPECIE "
-            "|| ':' || ifnull(ID_DIA, ''), ',') FROM REGISTRO_ABATE";
+        const QString digest =
+            QStringLiteral(
+                "SELECT %1(ID_REGISTRO_ABATE || ':' || coalesce(CRACHA || '', '') || ':' || ID_ESPECIE "
+                "|| ':' || coalesce(ID_DIA || '', ''), ',') FROM (SELECT * FROM REGISTRO_ABATE "
+                "ORDER BY ID_REGISTRO_ABATE) R")
+                .arg(server ? "string_agg" : "group_concat");
         QCOMPARE(again.scalar(digest).toString(), fx.scalar(digest).toString());
     }
 
+    // Nothing is made of options the demo cannot hold: no file, or, on the server, no suite in the
+    // database (the fixture's, emptied of its suite).
     void refusesImpossibleOptions() {
         SuiteDbFixture fx;
         suitedb::DemoOptions options;
         options.credentials = fx.credentials();
         options.headPerDay = 10000; // a label carries four digits of sequence
+        const auto refused = [](const std::function<void()>& generate) {
+            try {
+                generate();
+                QFAIL("the demo was made");
+            } catch (const platform::Error& e) {
+                QVERIFY2(e.message().contains(QLatin1String("9999")), qPrintable(e.message()));
+            }
+        };
+        if (fx.engine() == Engine::Server) {
+            fx.exec("DROP SCHEMA tulko, tulko_pec CASCADE");
+            refused([&] { suitedb::server::generateDemo(fx.raw(), options); });
+            QCOMPARE(fx.scalar("SELECT COUNT(*) FROM pg_namespace WHERE nspname IN ('tulko', 'tulko_pec')")
+                         .toInt(),
+                     0);
+            return;
+        }
         const QString path = fx.folder() + "/demo.db";
-        QVERIFY_THROWS_EXCEPTION(platform::Error, suitedb::generateDemo(path, options));
+        refused([&] { suitedb::generateDemo(path, options); });
         QVERIFY(!QFile::exists(path));
     }
 };

@@ -1,4 +1,6 @@
 #include "platform/error.h"
+#include "platform/query.h"
+#include "platform/sqlparameters.h"
 #include "session/statements_station.h"
 #include "suitedb/demo.h"
 #include "suitedb/password.h"
@@ -38,21 +40,87 @@ QStringList columnsOf(const SuiteDbFixture& fx, const QString& table) {
     return names;
 }
 
+// The embedded database's plan of a statement, one line for each step.
 QString queryPlan(const QSqlDatabase& session, const QString& sql) {
     QStringList details;
-    if (session.driverName() == driverOf(Engine::Server)) {
-        QSqlQuery explain(session);
-        if (!explain.exec("EXPLAIN " + sql))
-            return explain.lastError().text();
-        while (explain.next())
-            details << explain.value(0).toString();
-        return details.join('\n');
-    }
     sqlite3* db = suitedb::sqlite::handleOf(session.driver()->handle());
     suitedb::sqlite::Statement explain(db, ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData());
     while (explain.step())
         details << explain.text(3);
     return details.join('\n');
+}
+
+// The station's record lookup by badge ("C") or by sequence ("E") on a day of the demo plant, run as the
+// station runs it (the catalog's statement, prepared on the session, values bound); then the server's plan
+// of that prepared statement for the same values, which EXPLAIN EXECUTE gives. The server's driver prepares
+// a statement as PREPARE with one $n for each "?" of the positional text.
+QString serverLookupPlan(const QSqlDatabase& station, const QString& kind, qint64 badge, int sequence) {
+    const QDate day(2025, 6, 25);
+    platform::Query lookup(station);
+    lookup.setStatement(session::catalog::station::Q_RegistroAbate);
+    lookup.setParam("DATA_ABATE", platform::ParamType::Date, day);
+    lookup.setParam("CODIGO_EMPRESA", platform::ParamType::Decimal, 1);
+    lookup.setParam("SEQUENCIA_ABATE", platform::ParamType::Integer, kind == "E" ? sequence : 0);
+    lookup.setParam("TIPO", platform::ParamType::Text, kind);
+    lookup.setParam("CRACHA", platform::ParamType::Text, kind == "C" ? QString::number(badge) : QString());
+    lookup.open();
+    if (lookup.recordCount() != 1)
+        return QStringLiteral("the lookup found %1 records").arg(lookup.recordCount());
+
+    QSqlQuery prepared(station);
+    if (!prepared.exec(
+            "SELECT name FROM pg_prepared_statements WHERE statement LIKE '%QUANTIDADE_CABECAS_CRACHA%'") ||
+        !prepared.next())
+        return "the station's statement is not prepared on its session: " + prepared.lastError().text();
+    const QHash<QString, QString> values{{"DATA_ABATE", "'" + day.toString(Qt::ISODate) + "'"},
+                                         {"CODIGO_EMPRESA", "1"},
+                                         {"SEQUENCIA_ABATE", QString::number(kind == "E" ? sequence : 0)},
+                                         {"TIPO", "'" + kind + "'"},
+                                         {"CRACHA", kind == "C" ? QString::number(badge) : "NULL"}};
+    QStringList arguments;
+    for (const QString& name : platform::toPositional(session::catalog::station::Q_RegistroAbate.text(
+                                                          platform::Dialect::PostgreSQL))
+                                   .occurrences)
+        arguments << values.value(name);
+    QSqlQuery explain(station);
+    if (!explain.exec(
+            QStringLiteral("EXPLAIN EXECUTE %1(%2)").arg(prepared.value(0).toString(), arguments.join(", "))))
+        return explain.lastError().text();
+    QStringList plan;
+    while (explain.next())
+        plan << explain.value(0).toString();
+    return plan.join('\n');
+}
+
+// On the server, which plans by statistics: the lookups of a plant-sized day (the demo's days of 1500 head,
+// analysed) go through the indexes of the slaughter date with the badge or the sequence, and read the
+// anomaly history of the record through its index. The plans go to the test's output.
+void serverLookupUsesTheIndexes() {
+    suitedb::DemoOptions plantDays;
+    plantDays.days = 5;
+    plantDays.headPerDay = 1500;
+    plantDays.historyRows = 1000;
+    plantDays.seed = 5;
+    plantDays.firstDate = QDate(2025, 6, 21);
+    SuiteDbFixture plant(plantDays);
+    QSqlDatabase station = plant.openSession(1);
+    const QVariantList carcass = [&] {
+        QSqlQuery q(plant.raw());
+        q.exec("SELECT CRACHA, SEQUENCIA_ABATE FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-06-25' "
+               "AND CRACHA IS NOT NULL ORDER BY ID_REGISTRO_ABATE LIMIT 1");
+        q.next();
+        return QVariantList{q.value(0), q.value(1)};
+    }();
+    const std::pair<const char*, const char*> lookups[] = {{"C", "registro_abate_data_cracha"},
+                                                           {"E", "registro_abate_data_sequencia"}};
+    for (const auto& [kind, index] : lookups) {
+        const QString plan = serverLookupPlan(station, kind, carcass[0].toLongLong(), carcass[1].toInt());
+        qDebug().noquote() << "The station's lookup" << kind << "on the server:\n" << plan;
+        QVERIFY2(plan.contains(QStringLiteral("using %1 on registro_abate").arg(index)), qPrintable(plan));
+        QVERIFY2(!plan.contains("Seq Scan on registro_abate"), qPrintable(plan));
+        QVERIFY2(plan.contains("using historico_anomalia_registro_motivo on historico_anomalia"),
+                 qPrintable(plan));
+    }
 }
 
 // Logins are server roles, whose passwords the server keeps as salted SCRAM verifiers; the role
@@ -266,21 +334,7 @@ private slots:
         SuiteDbFixture fx;
         QSqlDatabase session = fx.openSession();
         if (fx.engine() == Engine::Server) {
-            // The server plans by statistics: a slaughter day of a hundred records makes the choice plain.
-            fx.exec("INSERT INTO REGISTRO_ABATE (ID_REGISTRO_ABATE, ID_LOTE_ABATE, CRACHA, SEQUENCIA_ABATE, "
-                    "DATA_ABATE) SELECT g, 1, g, g, '2025-06-25'::pg_catalog.date - g % 30 "
-                    "FROM generate_series(1000, 3999) g;"
-                    "ANALYZE REGISTRO_ABATE");
-            const std::pair<const char*, const char*> lookups[] = {
-                {"CRACHA", "registro_abate_data_cracha"},
-                {"SEQUENCIA_ABATE", "registro_abate_data_sequencia"}};
-            for (const auto& [column, index] : lookups) {
-                const QString plan = queryPlan(session, QStringLiteral("SELECT ID_REGISTRO_ABATE FROM "
-                                                                       "TULKO_PEC.REGISTRO_ABATE WHERE "
-                                                                       "DATA_ABATE = '2025-06-25' AND %1 = 7")
-                                                            .arg(column));
-                QVERIFY2(plan.contains(QStringLiteral("using %1").arg(index)), qPrintable(plan));
-            }
+            serverLookupUsesTheIndexes();
         } else {
             const QString plan = queryPlan(
                 session, session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite));

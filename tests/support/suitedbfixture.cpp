@@ -169,19 +169,8 @@ QVariant SuiteDbFixture::scalar(const QString& sql) const {
 }
 
 QSqlDatabase SuiteDbFixture::openSession(qint64 company) {
-    const QString name = nextConnectionName("session");
-    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(engine_), name);
-    sessionNames_ << name;
+    QSqlDatabase db = openLogin(credentials_.user, credentials_.password);
     if (engine_ == Engine::Server) {
-        const testserver::Address server = testserver::address();
-        db.setHostName(QStringLiteral("127.0.0.1"));
-        db.setPort(server.port);
-        db.setDatabaseName(serverDatabase_);
-        db.setUserName(credentials_.user);
-        db.setPassword(credentials_.password);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5"));
-        if (!db.open())
-            failWith(QStringLiteral("(open %1)").arg(serverName_), db.lastError().text());
         run(db, QStringLiteral("SELECT tulko.set_role('TULKO_USER', ?)"), {credentials_.rolePassword},
             QStringLiteral("tulko.set_role"));
         run(db, QStringLiteral("SELECT tulko.set_nls_parameters()"), {},
@@ -190,11 +179,29 @@ QSqlDatabase SuiteDbFixture::openSession(qint64 company) {
             QStringLiteral("tulko.set_empresa"));
         return db;
     }
-    suitedb::openSession(db, serverName_, credentials_.user, credentials_.password);
     run(db, QStringLiteral("SELECT TULKO_SET_ROLE('TULKO_USER', ?)"), {credentials_.rolePassword},
         QStringLiteral("TULKO_SET_ROLE"));
     run(db, QStringLiteral("SELECT TULKO_SET_NLS_PARAMETERS()"), {},
         QStringLiteral("TULKO_SET_NLS_PARAMETERS"));
     run(db, QStringLiteral("SELECT TULKO_SET_EMPRESA(?)"), {company}, QStringLiteral("TULKO_SET_EMPRESA"));
+    return db;
+}
+
+QSqlDatabase SuiteDbFixture::openLogin(const QString& user, const QString& password) {
+    const QString name = nextConnectionName("session");
+    QSqlDatabase db = QSqlDatabase::addDatabase(driverOf(engine_), name);
+    sessionNames_ << name;
+    if (engine_ == Engine::Embedded) {
+        suitedb::openSession(db, serverName_, user, password);
+        return db;
+    }
+    db.setHostName(QStringLiteral("127.0.0.1"));
+    db.setPort(testserver::address().port);
+    db.setDatabaseName(serverDatabase_);
+    db.setUserName(user);
+    db.setPassword(password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    if (!db.open())
+        throw platform::DatabaseError(db.lastError().text());
     return db;
 }

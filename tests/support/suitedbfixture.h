@@ -57,6 +57,12 @@ public:
     // login over TCP.
     QSqlDatabase openSession(qint64 company = 1);
 
+    // A connection of a login to the fixture's database that has run none of the set-up (no role, no
+    // company): embedded, a session of suitedb::openSession; server, the login over TCP, whose search path
+    // is the server's default (name the suite's routines with their schema). Throws platform::DatabaseError
+    // with the database's message. Closed and removed with the fixture.
+    QSqlDatabase openLogin(const QString& user, const QString& password);
+
 private:
     void makeFolder();
     void createServerDatabase(const suitedb::DemoOptions* demo);
