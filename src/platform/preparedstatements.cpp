@@ -9,6 +9,7 @@
 #include <QSqlResult>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,7 @@ public:
     }
 
     std::shared_ptr<QSqlQuery> take(const QSqlDatabase& db, const QString& text) {
+        retired_.clear();
         const auto it = entries_.find(text);
         if (it != entries_.end() && stillPrepared(*it->query)) {
             it->lastUse = ++clock_;
@@ -56,8 +58,20 @@ public:
         return query;
     }
 
-    void forget(const QString& text) { entries_.remove(text); }
-    void forgetAll() { entries_.clear(); }
+    // A statement that failed is freed when the next one starts, not at once: on the server engine the
+    // failure aborts the transaction it ran in, and until the rollback the server frees nothing, so the
+    // statement would stay prepared there for the rest of the session.
+    void forget(const QString& text) {
+        const auto it = entries_.find(text);
+        if (it == entries_.end())
+            return;
+        retired_.push_back(it->query);
+        entries_.erase(it);
+    }
+    void forgetAll() {
+        entries_.clear();
+        retired_.clear();
+    }
     int count() const { return static_cast<int>(entries_.size()); }
 
 private:
@@ -75,6 +89,7 @@ private:
     }
 
     QHash<QString, Entry> entries_;
+    std::vector<std::shared_ptr<QSqlQuery>> retired_;
     quint64 clock_ = 0;
 };
 

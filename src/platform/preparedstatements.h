@@ -21,7 +21,8 @@ public:
     // throws DatabaseError when it cannot be prepared.
     static std::shared_ptr<QSqlQuery> of(const QSqlDatabase& db, const QString& text);
 
-    // Drops the statement of the text, so that the next run prepares it anew (after it failed).
+    // Drops the statement of the text, so that the next run prepares it anew (after it failed); it is freed
+    // when the connection's next statement starts.
     static void forget(const QSqlDatabase& db, const QString& text);
 
     // Drops every statement of the connection. Called before it closes: the server engine's driver keeps

@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// The driver's own message of an error: its database text, else Qt's text; empty when it gave none.
+// The driver's own message of an error: its database text (of the server engine, the server's message and
+// its detail), else Qt's text; empty when it gave none.
 QString driverText(const QSqlError& error);
 
 // Throws DatabaseError with the driver's message, or with the fallback when the driver gave none.

@@ -27,9 +27,9 @@ bool existe(const platform::Query& q, const QString& nome) {
     return q.asInteger(nome) > 0;
 }
 
-// The age table's codes are numbers. A typed code that does not read as one (the age field lets
-// punctuation through) is simply not a registered class: it is never handed to the numeric parameter,
-// where the suite's database would fail on the conversion.
+// The age table's codes and the badges are numbers. A code that does not read as one (the age field lets
+// punctuation through, a reader may misread or read a label at a badge station) is simply not on file: it
+// is never handed to the numeric parameter, where the suite's database would fail on the conversion.
 bool codigoNumerico(const QString& codigo) {
     static const QRegularExpression numero(QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
     return numero.match(codigo).hasMatch();
@@ -85,6 +85,8 @@ QStringList RegistroAbateStore::legendaIdade() {
 bool RegistroAbateStore::buscaRegistroAbate(const QDate& dataAbate, const QString& cracha,
                                             const QString& tipo, qint32 sequencia, const Nullable& empresa) {
     Q_RegistroAbate_.close();
+    if (tipo == QLatin1String("C") && !codigoNumerico(cracha))
+        return false;
     platform::Query& ra = *Q_RegistroAbate_;
     ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate);
     ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);

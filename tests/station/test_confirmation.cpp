@@ -1,9 +1,16 @@
+#include "platform/preparedstatements.h"
+#include "session/globallibrary.h"
+#include "session/serverhelpers.h"
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
+#include "support/failingtrigger.h"
 #include "support/roadplant.h"
 
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -42,6 +49,8 @@ class TestConfirmation : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // Each check refuses with its message in white, writes nothing and leaves the screen in its step.
     void checks_data() {
         QTest::addColumn<QVariantMap>("parametros");
@@ -143,6 +152,43 @@ private slots:
         tecla(Qt::Key_F12); // disabled button: the confirmation still runs, and refuses
         QCOMPARE(w->mensagem(), QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"));
         QCOMPARE(roadplant::retrato(fx), antes);
+    }
+
+    // The saved record holds the class and the genre chosen, this control point, the server clock the
+    // station read (two days and an hour ahead of the local one here) and the login in capitals, however
+    // the host wrote it.
+    void savesTheServerClockAndTheLogin() {
+        StationFixture fx;
+        roadplant::build(fx);
+        fx.db.exec(
+            QStringLiteral("UPDATE RELOGIO_SERVIDOR SET DESLOCAMENTO_SEGUNDOS = %1").arg(2 * 86400 + 3600));
+        suitedb::Credentials minusculas = fx.db.credentials();
+        minusculas.user = minusculas.user.toLower();
+        SessionFixture sessao(fx.db.serverName(), minusculas, QStringLiteral("1"));
+        sessao.connect();
+        const auto fechaAntesDaSessao = qScopeGuard([&] { fx.closeStation(); });
+        TF_ClassificacaoCronologia* w = fx.station();
+        QVERIFY(w);
+        const QDateTime antes = session::GetDataServidor();
+
+        classifica(w, QStringLiteral("4"), true); // class 4 offers "Boi adulto" first
+        const QDateTime depois = session::GetDataServidor();
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
+        QVERIFY(fx.dialogs.messages.isEmpty());
+
+        QSqlQuery q(fx.db.raw());
+        QVERIFY(
+            q.exec(QStringLiteral("SELECT ID_IDADE, ID_ESPECIE, ULTIMO_PONTO_ATUALIZADO, DATA_CRONOLOGIA, "
+                                  "USUARIO_CRONOLOGIA FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = 100")));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 4);
+        QCOMPARE(q.value(1).toInt(), 20);
+        QCOMPARE(q.value(2).toString(), QStringLiteral("CRO"));
+        const QDateTime carimbo = q.value(3).toDateTime();
+        QVERIFY2(antes.secsTo(QDateTime::currentDateTime()) < -2 * 86400, qPrintable(antes.toString()));
+        QVERIFY2(carimbo >= antes && carimbo <= depois, qPrintable(q.value(3).toString()));
+        QCOMPARE(q.value(4).toString(), QStringLiteral("ESTACAO"));
+        QCOMPARE(roadplant::historicoDe(fx, roadplant::registro), QStringList{"CRO-UE/CRO/NE"});
     }
 
     // The anomaly history rows of record 100 after confirming a class, by DIA and destination.
@@ -273,21 +319,23 @@ private slots:
     // the database holds exactly what it held, the warning box tells why, the screen is reset, and the
     // next carcass classifies normally.
     void failureOfAWriteUndoesAll_data() {
-        QTest::addColumn<QString>("gatilho");
-        QTest::newRow("record update") << "BEFORE UPDATE ON REGISTRO_ABATE WHEN NEW.ID_REGISTRO_ABATE = 100";
-        QTest::newRow("history insert")
-            << "BEFORE INSERT ON HISTORICO_ANOMALIA WHEN NEW.ID_REGISTRO_ABATE = 100";
+        QTest::addColumn<QString>("escrita");
+        QTest::addColumn<QString>("tabela");
+        QTest::newRow("record update") << "UPDATE"
+                                       << "REGISTRO_ABATE";
+        QTest::newRow("history insert") << "INSERT"
+                                        << "HISTORICO_ANOMALIA";
     }
     void failureOfAWriteUndoesAll() {
-        QFETCH(QString, gatilho);
+        QFETCH(QString, escrita);
+        QFETCH(QString, tabela);
         StationFixture fx;
         roadplant::build(fx, {{QStringLiteral("MODO_DESCLASSIFICACAO_RASTREAB"), 2},
                               {QStringLiteral("UTILIZA_TOLERANCIA_DESCL_IDADE"), 0}});
         roadplant::dia(fx, roadplant::registro, 1, 20, 2); // class 1 disagrees: delete, then insert
         roadplant::historico(fx, roadplant::registro, QStringLiteral("I#D.I.A."), QStringLiteral("CRO"));
         roadplant::historico(fx, roadplant::registro, QStringLiteral("CRO-UE"), QStringLiteral("CRO"));
-        fx.db.exec(QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE ") + gatilho +
-                   QStringLiteral(" BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"));
+        failingtrigger::install(fx.db, escrita, tabela, QStringLiteral("NEW.ID_REGISTRO_ABATE = 100"));
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         const QString antes = roadplant::retrato(fx);
@@ -297,7 +345,7 @@ private slots:
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QCOMPARE(fx.dialogs.messages[0].caption, QStringLiteral(".:: Advertência ::."));
         QCOMPARE(fx.dialogs.messages[0].text,
-                 QStringLiteral("Problemas ao salvar dados.\rfalha provocada pelo teste"));
+                 QStringLiteral("Problemas ao salvar dados.\r") + failingtrigger::message);
         QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
         QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
@@ -312,6 +360,12 @@ private slots:
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(idIdade(fx, roadplant::outroRegistro), QStringLiteral("2"));
         QCOMPARE(fx.dialogs.messages.size(), 1);
+        if (currentEngine() == Engine::Server) {
+            // The failed statement was freed on the server too: it holds only those the station keeps.
+            QSqlQuery q(session::sessionConnection());
+            QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")) && q.next());
+            QCOMPARE(q.value(0).toInt(), platform::PreparedStatements::count(session::sessionConnection()));
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 #include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 #include "station/valorinteiro.h"
+#include "support/engine.h"
 #include "support/stationfixture.h"
 
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 using station::Nullable;
 
@@ -72,7 +74,8 @@ void cabecas(StationFixture& fx, int idLote, int idOrdem = 1) {
     for (int item : {1, 2}) {
         fx.insert("ITEM_RECEBIMENTO_GADO",
                   {{"ID_ITEM_RECEBIMENTO_GADO", idLote * 10 + item}, {"ID_RECEBIMENTO_GADO", idLote}});
-        fx.insert("LOTE_ABATE_CURRAL", {{"ID_ITEM_RECEBIMENTO_GADO", idLote * 10 + item},
+        fx.insert("LOTE_ABATE_CURRAL", {{"ID_LOTE_ABATE_CURRAL", idLote * 10 + item},
+                                        {"ID_ITEM_RECEBIMENTO_GADO", idLote * 10 + item},
                                         {"ID_LOTE_ABATE", idLote},
                                         {"QUANTIDADE", item == 1 ? 12 : 8}});
     }
@@ -92,9 +95,12 @@ void boi(StationFixture& fx, int id, int idLote, const QVariantMap& overrides = 
     fx.registro(id, idLote, row);
 }
 
+// The valid genres under key 10 of the session's key table (the server's is the session's own temporary
+// table).
 QList<double> chave10() {
     QSqlQuery q(session::sessionConnection());
-    q.exec("SELECT NUMERO FROM TULKO.CLAUSULA_IN WHERE CHAVE = 10");
+    q.exec(QStringLiteral("SELECT NUMERO FROM %1 WHERE CHAVE = 10")
+               .arg(currentEngine() == Engine::Server ? "pg_temp.CLAUSULA_IN" : "TULKO.CLAUSULA_IN"));
     QList<double> values;
     while (q.next())
         values << q.value(0).toDouble();
@@ -147,6 +153,25 @@ std::pair<QString, int> textoEEspaco(QWidget* campo) {
                 .width()};
 }
 
+// Takes a suite table or view out of the station's reach; the function returned gives it back. The
+// embedded database drops it and makes it again from its own definition; the server renames it away and
+// back, which keeps its grants.
+std::function<void()> tiraDoAlcance(const SuiteDbFixture& db, const QString& objeto) {
+    if (db.engine() == Engine::Server) {
+        const QString renomeia = QStringLiteral("ALTER TABLE tulko_pec.%1 RENAME TO %2");
+        db.exec(renomeia.arg(objeto, objeto + "_fora"));
+        return [&db, objeto, renomeia] { db.exec(renomeia.arg(objeto + "_fora", objeto)); };
+    }
+    const QString ddl =
+        db.scalar("SELECT sql FROM TULKO_PEC.sqlite_master WHERE name = '" + objeto + "'").toString();
+    if (ddl.isEmpty())
+        throw platform::Error("No suite object " + objeto);
+    db.exec((ddl.startsWith("CREATE VIEW") ? "DROP VIEW " : "DROP TABLE ") + objeto);
+    return [&db, ddl] {
+        db.exec(QString(ddl).replace(QRegularExpression("^CREATE (TABLE|VIEW) "), "CREATE \\1 TULKO_PEC."));
+    };
+}
+
 } // namespace
 
 // The slaughter record lookup, on a station shown on a suite database with exactly the rows each case needs.
@@ -154,6 +179,8 @@ class TestLookup : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     void foundByBadge() {
         StationFixture fx;
         base(fx);
@@ -266,8 +293,16 @@ private slots:
         QVERIFY(!w->encontrado);
     }
 
-    // Nothing found: the record in memory stays, its labels are shown again, the identification waits.
+    // Nothing found: the record in memory stays, its labels are shown again, the identification waits. A
+    // reading that is no number is no badge on file either (the badge column holds numbers).
+    void notFoundAfterFound_data() {
+        QTest::addColumn<QString>("cracha");
+        QTest::newRow("badge not on file") << "999";
+        QTest::newRow("not a number") << "55A";
+        QTest::newRow("a label's code") << "XX0725062025";
+    }
     void notFoundAfterFound() {
+        QFETCH(QString, cracha);
         StationFixture fx;
         base(fx);
         destinoUE(fx);
@@ -280,7 +315,7 @@ private slots:
         QVERIFY(w->encontrado);
         w->lblDescricaoLote->setText("x"); // the not-found refresh writes every label again
 
-        w->BuscaRegistroAbate("999", "C", 0);
+        w->BuscaRegistroAbate(cracha, "C", 0);
 
         QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
         QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
@@ -389,10 +424,12 @@ private slots:
         boi(fx, 100, 10);
         boi(fx, 200, 20, {{"CRACHA", 600}});
         boi(fx, 300, 30, {{"CRACHA", 700}});
+        int chaveSigla = 0;
         const auto sigla = [&](int destino, const char* codigo, const char* texto) {
-            fx.insert(
-                "SIGLA_IDENT_RASTREABILIDADE",
-                {{"ID_DESTINO_PROCEDENCIA", destino}, {"SIGLA", codigo}, {"IDENTIFICACAO_SIGLA", texto}});
+            fx.insert("SIGLA_IDENT_RASTREABILIDADE", {{"ID_SIGLA_IDENT_RASTREABILIDADE", ++chaveSigla},
+                                                      {"ID_DESTINO_PROCEDENCIA", destino},
+                                                      {"SIGLA", codigo},
+                                                      {"IDENTIFICACAO_SIGLA", texto}});
         };
         sigla(1, "NR", "nr-1");
         sigla(1, "SB", "sb-1");
@@ -509,10 +546,7 @@ private slots:
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
         QVERIFY(w->encontrado && w->operacaoTela.achouProxSequencia);
 
-        const QString ddl =
-            fx.db.scalar("SELECT sql FROM TULKO_PEC.sqlite_master WHERE name = '" + objeto + "'").toString();
-        QVERIFY(!ddl.isEmpty());
-        fx.db.exec((ddl.startsWith("CREATE VIEW") ? "DROP VIEW " : "DROP TABLE ") + objeto);
+        const std::function<void()> devolve = tiraDoAlcance(fx.db, objeto);
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
 
         QCOMPARE(fx.dialogs.messages.size(), 1);
@@ -525,8 +559,7 @@ private slots:
         w->HabilitaConfirma();
         QVERIFY(!w->btnConfirma->isEnabled());
 
-        fx.db.exec(
-            QString(ddl).replace(QRegularExpression("^CREATE (TABLE|VIEW) "), "CREATE \\1 TULKO_PEC."));
+        devolve();
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(w->encontrado);
@@ -590,8 +623,10 @@ private slots:
         fx.lote(2, 2);
         fx.insert("RECEBIMENTO_GADO", {{"ID_RECEBIMENTO_GADO", 2}, {"ID_ORDEM_COMPRA_GADO", 1}});
         fx.insert("ITEM_RECEBIMENTO_GADO", {{"ID_ITEM_RECEBIMENTO_GADO", 2}, {"ID_RECEBIMENTO_GADO", 2}});
-        fx.insert("LOTE_ABATE_CURRAL",
-                  {{"ID_ITEM_RECEBIMENTO_GADO", 2}, {"ID_LOTE_ABATE", 2}, {"QUANTIDADE", 1}});
+        fx.insert("LOTE_ABATE_CURRAL", {{"ID_LOTE_ABATE_CURRAL", 2},
+                                        {"ID_ITEM_RECEBIMENTO_GADO", 2},
+                                        {"ID_LOTE_ABATE", 2},
+                                        {"QUANTIDADE", 1}});
         fx.insert("IDADE", {{"ID_IDADE", 9}, {"CODIGO_IDADE", 9}, {"MESES_INICIO", 37}, {"MESES_FIM", 48}});
         fx.insert(
             "ESPECIE_GADO",
@@ -612,7 +647,7 @@ private slots:
             QString longoDemais; // one character more
         } colunas[] = {
             {"LOTE_ABATE", "SEQUENCIA", "ID_LOTE_ABATE = 2", "9999", "10000"},
-            {"LOTE_ABATE", "NUMERO_LOTE", "ID_LOTE_ABATE = 2", "'WWWWWW'", "'WWWWWWW'"},
+            {"LOTE_ABATE", "NUMERO_LOTE", "ID_LOTE_ABATE = 2", "999999", "9999999"},
             {"LOTE_ABATE_CURRAL", "QUANTIDADE", "ID_LOTE_ABATE = 2", "9999", "10000"},
             {"DESTINO_ABATE", "SIGLA", "ID_DESTINO_ABATE = 2", "'WWWWWW'", "'WWWWWWW'"},
             {"REGISTRO_ABATE", "CRACHA", "ID_REGISTRO_ABATE = 20000", "999999999999", "9999999999999"},
@@ -635,7 +670,7 @@ private slots:
             proprio[campo] = campo->font().pixelSize();
 
         w->ComDataPacketPacket("999999999999");
-        QCOMPARE(labels(*w), QStringList({"9999", "WWWWWW", "9999 - 9999", "WWWWWW", "9999"}));
+        QCOMPARE(labels(*w), QStringList({"9999", "999999", "9999 - 9999", "WWWWWW", "9999"}));
         QCOMPARE(w->edtIdade->text(), QString("9999"));
         QCOMPARE(w->cbRaca->currentText(), w22);
         QCOMPARE(w->DBLkGenero->currentText(), w18);

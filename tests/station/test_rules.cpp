@@ -1,4 +1,5 @@
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
 #include "support/stationfixture.h"
 
 #include <QTest>
@@ -28,6 +29,8 @@ class TestRules : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // The DIA age rule against the DIA's stored age, with the parameters of the company's row.
     void idadeDIA_data() {
         QTest::addColumn<QVariantMap>("parametros");

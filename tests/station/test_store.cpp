@@ -1,4 +1,6 @@
 #include "station/registroabatestore.h"
+#include "support/engine.h"
+#include "support/failingtrigger.h"
 #include "support/roadplant.h"
 
 #include <QTest>
@@ -40,14 +42,17 @@ class TestStore : public QObject {
 
     static QString classificacao(StationFixture& fx) {
         return fx.db
-            .scalar(QStringLiteral("SELECT ID_IDADE || '/' || ID_IDADE_PONTO1 || '/' || ID_ESPECIE || '/' || "
-                                   "ULTIMO_PONTO_ATUALIZADO || '/' || USUARIO_CRONOLOGIA || '/' || "
-                                   "(DATA_CRONOLOGIA IS NOT NULL) FROM REGISTRO_ABATE WHERE "
-                                   "ID_REGISTRO_ABATE = 100"))
+            .scalar(QStringLiteral(
+                "SELECT ID_IDADE || '/' || ID_IDADE_PONTO1 || '/' || ID_ESPECIE || '/' || "
+                "ULTIMO_PONTO_ATUALIZADO || '/' || USUARIO_CRONOLOGIA || '/' || "
+                "CASE WHEN DATA_CRONOLOGIA IS NULL THEN 0 ELSE 1 END FROM REGISTRO_ABATE WHERE "
+                "ID_REGISTRO_ABATE = 100"))
             .toString();
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // A badge or a label's sequence on the slaughter date of the company finds its record, mapped to the
     // station's record; anything else finds nothing and leaves no record row standing.
     void lookup_data() {
@@ -148,25 +153,26 @@ private slots:
     // nothing is written, the failure says why, and the connection holds no transaction (the same save goes
     // through once the cause is gone).
     void failuresWriteNothing_data() {
-        QTest::addColumn<QString>("causa");
+        QTest::addColumn<bool>("outraEstacao"); // else the database refuses the history insert
         QTest::addColumn<QString>("mensagem");
         QTest::newRow("class changed by another station")
-            << "UPDATE REGISTRO_ABATE SET ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 100"
+            << true
             << "A idade do animal foi alterada por outra estação depois da leitura. Faça a leitura "
                "novamente.";
-        QTest::newRow("history insert refused")
-            << "CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE INSERT ON HISTORICO_ANOMALIA BEGIN "
-               "SELECT RAISE(ABORT, 'falha provocada pelo teste'); END"
-            << "falha provocada pelo teste";
+        QTest::newRow("history insert refused") << false << failingtrigger::message;
     }
     void failuresWriteNothing() {
-        QFETCH(QString, causa);
+        QFETCH(bool, outraEstacao);
         QFETCH(QString, mensagem);
         StationFixture fx;
         planta(fx);
         RegistroAbateStore store;
         const TRegistroAbate r = reclassificado(store);
-        fx.db.exec(causa);
+        if (outraEstacao)
+            fx.db.exec(
+                QStringLiteral("UPDATE REGISTRO_ABATE SET ID_IDADE = 3 WHERE ID_REGISTRO_ABATE = 100"));
+        else
+            failingtrigger::install(fx.db, QStringLiteral("INSERT"), QStringLiteral("HISTORICO_ANOMALIA"));
         const QString antes = roadplant::retrato(fx);
 
         try {
@@ -177,7 +183,7 @@ private slots:
         }
         QCOMPARE(roadplant::retrato(fx), antes);
 
-        fx.db.exec(QStringLiteral("DROP TRIGGER IF EXISTS TULKO_PEC.FALHA_TESTE"));
+        failingtrigger::remove(fx.db);
         store.gravaClassificacao(r,
                                  fx.db
                                      .scalar(QStringLiteral("SELECT ID_IDADE FROM REGISTRO_ABATE WHERE "

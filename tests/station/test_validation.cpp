@@ -1,6 +1,7 @@
 #include "platform/query.h"
 #include "session/globallibrary.h"
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
 #include "support/roadplant.h"
 
 #include <QAbstractItemView>
@@ -17,10 +18,12 @@ using station::Nullable;
 class TestValidation : public QObject {
     Q_OBJECT
 
-    // The genre groups held under key 10 of this session's key table.
+    // The genre groups held under key 10 of this session's key table (the server's is the session's own
+    // temporary table).
     static QStringList chave10() {
         platform::Query q(session::sessionConnection());
-        q.setSql(QStringLiteral("SELECT NUMERO FROM TULKO.CLAUSULA_IN WHERE CHAVE = 10 ORDER BY NUMERO"));
+        q.setSql(QStringLiteral("SELECT NUMERO FROM %1 WHERE CHAVE = 10 ORDER BY NUMERO")
+                     .arg(currentEngine() == Engine::Server ? "pg_temp.CLAUSULA_IN" : "TULKO.CLAUSULA_IN"));
         q.open();
         QStringList grupos;
         for (; !q.eof(); q.next())
@@ -36,6 +39,8 @@ class TestValidation : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // The typed code is looked up trimmed; the existence check takes it as typed. A code that is not a
     // number is no registered class (and no database error); it empties key 10.
     void ageCodes_data() {
@@ -96,8 +101,9 @@ private slots:
         TF_ClassificacaoCronologia* w =
             lido(fx, {{QStringLiteral("ABATE_GENERO_NAO_NEGOCIADO"), naoNegociado}});
         QVERIFY(w);
-        fx.insert(QStringLiteral("ITEM_ORDEM_COMPRA_GADO"),
-                  {{QStringLiteral("ID_ORDEM_COMPRA_GADO"), 1}, {QStringLiteral("ID_ESPECIE_GADO"), 30}});
+        fx.insert(QStringLiteral("ITEM_ORDEM_COMPRA_GADO"), {{QStringLiteral("ID_ITEM_ORDEM_COMPRA_GADO"), 1},
+                                                             {QStringLiteral("ID_ORDEM_COMPRA_GADO"), 1},
+                                                             {QStringLiteral("ID_ESPECIE_GADO"), 30}});
         w->edtSexo->setText(sexo);
         w->edtIdade->clear();
         digita(idade);
