@@ -9,6 +9,7 @@
 #include <QSqlResult>
 
 #include <algorithm>
+#include <vector>
 
 namespace platform {
 
@@ -41,6 +42,7 @@ public:
     }
 
     std::shared_ptr<QSqlQuery> take(const QSqlDatabase& db, const QString& text) {
+        failed_.clear();
         const auto it = entries_.find(text);
         if (it != entries_.end() && stillPrepared(*it->query)) {
             it->lastUse = ++clock_;
@@ -56,7 +58,13 @@ public:
         return query;
     }
 
-    void forget(const QString& text) { entries_.remove(text); }
+    void forget(const QString& text) {
+        const auto it = entries_.find(text);
+        if (it == entries_.end())
+            return;
+        failed_.push_back(it->query);
+        entries_.erase(it);
+    }
     int count() const { return static_cast<int>(entries_.size()); }
 
 private:
@@ -75,6 +83,9 @@ private:
 
     QHash<QString, Entry> entries_;
     quint64 clock_ = 0;
+    // Forgotten after they failed, released when the next statement runs: the server refuses to release a
+    // statement inside the transaction the failure aborted, and would then keep it for the whole session.
+    std::vector<std::shared_ptr<QSqlQuery>> failed_;
 };
 
 } // namespace

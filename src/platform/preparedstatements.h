@@ -21,7 +21,8 @@ public:
     // throws DatabaseError when it cannot be prepared.
     static std::shared_ptr<QSqlQuery> of(const QSqlDatabase& db, const QString& text);
 
-    // Drops the statement of the text, so that the next run prepares it anew (after it failed).
+    // Drops the statement of the text, so that the next run prepares it anew (after it failed). It is
+    // released when the connection runs its next statement, after the failed transaction has ended.
     static void forget(const QSqlDatabase& db, const QString& text);
 
     // How many statements the connection keeps.
