@@ -13,8 +13,8 @@
 namespace {
 
 // What the superuser makes in the station's database. The trigger functions run with their owner's rights,
-// so that the station's role reaches the counters and the log through them only. A write is counted at the depth of
-// the station's own statement: what a foreign key cascades belongs to the statement that caused it.
+// so that the station's role reaches the counters and the log through them only. A write is counted at the
+// depth of the station's own statement: what a foreign key cascades belongs to the statement that caused it.
 const QString kInjectorObjects = QStringLiteral(R"SQL(
 CREATE SCHEMA fault_injection;
 GRANT USAGE ON SCHEMA fault_injection TO PUBLIC;
@@ -158,7 +158,8 @@ QStringList ServerFaultInjector::statements() const {
 }
 
 QSet<int> ServerFaultInjector::writers() const {
-    QSqlQuery q = query(superuser_, QStringLiteral("SELECT n FROM fault_injection.log WHERE rows_written > 0"));
+    QSqlQuery q =
+        query(superuser_, QStringLiteral("SELECT n FROM fault_injection.log WHERE rows_written > 0"));
     QSet<int> numbers;
     while (q.next())
         numbers.insert(q.value(0).toInt());
@@ -171,8 +172,8 @@ void ServerFaultInjector::arm(int index, Fault fault) {
                                   .arg(QLatin1String(faultName(fault))));
     testserver::exec(superuser_, QStringLiteral("SELECT setval('fault_injection.struck', 0, false)"));
     setOnStation("fault_injection.target", QString::number(index));
-    setOnStation("fault_injection.kind", fault == Fault::Refused ? QStringLiteral("refused")
-                                                                 : QStringLiteral("commit"));
+    setOnStation("fault_injection.kind",
+                 fault == Fault::Refused ? QStringLiteral("refused") : QStringLiteral("commit"));
 }
 
 void ServerFaultInjector::disarm() {
