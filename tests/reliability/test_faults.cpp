@@ -404,9 +404,10 @@ private slots:
         if (engine == Engine::Server) {
             if (falha == Fault::CommitUndone)
                 QSKIP("The server undoes every commit it refuses: that is the refused commit's case");
-            if (falha == Fault::Interrupted && casos.writers.contains(indice))
-                QSKIP("On the server a failed write aborts the transaction, however it failed: that is the "
-                      "refused row's case");
+            if (falha == Fault::Interrupted && !escritaDe(casos.statements[indice]).isEmpty())
+                QSKIP("On the server a write that fails aborts the transaction however it fails: the writes "
+                      "are "
+                      "failed there by refusing their rows");
             if (falha == Fault::Interrupted)
                 QSKIP("A read fires no trigger: the server fails the writes, the commit and the lock");
             if (falha == Fault::Refused) {
