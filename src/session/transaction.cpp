@@ -56,6 +56,9 @@ void Transaction::commit() {
         suitedb::checkSuiteFileInPlace(db_);
         run(db_, session::catalog::SQLiteCommit);
     } else if (!db_.commit()) {
+        // A server ends the transaction whose commit failed (rolled back, or its connection gone): a rollback
+        // after it would only draw a warning.
+        active_ = false;
         throwDriverError(db_, "confirmar");
     }
     active_ = false;

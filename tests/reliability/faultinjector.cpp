@@ -106,22 +106,6 @@ QStringList tablesOf(const QSqlDatabase& db, const QString& schema) {
 
 } // namespace
 
-const char* faultName(Fault fault) {
-    switch (fault) {
-    case Fault::Interrupted:
-        return "interrupted";
-    case Fault::Refused:
-        return "row refused";
-    case Fault::Locked:
-        return "locked by another writer";
-    case Fault::CommitUndone:
-        return "commit undone";
-    case Fault::CommitRefused:
-        return "commit refused";
-    }
-    return "?";
-}
-
 FaultInjector::FaultInjector(const QSqlDatabase& connection)
     : db_(suitedb::sqlite::handleOf(connection.driver()->handle())), state_(new State) {
     state_->db = db_;
@@ -201,4 +185,8 @@ void FaultInjector::disarm() {
 
 bool FaultInjector::fired() const {
     return state_->fired;
+}
+
+bool FaultInjector::inTransaction() const {
+    return !sqlite3_get_autocommit(db_);
 }

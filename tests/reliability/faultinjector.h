@@ -10,47 +10,29 @@
 // triggers changes the connection's schema, and a statement prepared before would be prepared again at its
 // next run, which the trace would count twice.
 
-#include <QSet>
+#include "reliability/fault.h"
+
 #include <QSqlDatabase>
-#include <QStringList>
 
 struct sqlite3;
 
-enum class Fault {
-    Interrupted,   // stopped as an I/O error stops it: SQLite itself rolls the whole transaction back
-    Refused,       // a row refused by the database (a trigger aborts): only that statement is undone
-    Locked,        // another station holds the write lock past the busy timeout
-    CommitUndone,  // the database turns the commit into a rollback
-    CommitRefused, // a deferred constraint refuses the commit: the transaction stays open
-};
-
-const char* faultName(Fault fault);
-
-class FaultInjector {
+// Every statement is counted (its text as prepared); a writer is one a row trigger saw. A refused commit
+// leaves the transaction open, for the station to roll back.
+class FaultInjector : public FaultInjection {
 public:
-    // The text a trigger's refusal carries.
-    static constexpr const char* refusalText = "falha provocada pelo teste";
-
     explicit FaultInjector(const QSqlDatabase& connection);
-    ~FaultInjector();
+    ~FaultInjector() override;
     FaultInjector(const FaultInjector&) = delete;
     FaultInjector& operator=(const FaultInjector&) = delete;
 
-    sqlite3* handle() const { return db_; }
-
-    // Counts statements from zero again and forgets what the previous count saw.
-    void start();
-    void stop();
-    // The statements run since start(), in order (their text as prepared), and the numbers of those that
-    // wrote at least one row (a row trigger saw them).
-    QStringList statements() const;
-    QSet<int> writers() const;
-
-    // The statement numbered `index` fails with the fault (Locked is made by the caller: nothing to arm).
-    void arm(int index, Fault fault);
-    void disarm();
-    // Whether the armed fault struck its statement.
-    bool fired() const;
+    void start() override;
+    void stop() override;
+    QStringList statements() const override;
+    QSet<int> writers() const override;
+    void arm(int index, Fault fault) override;
+    void disarm() override;
+    bool fired() const override;
+    bool inTransaction() const override;
 
     struct State;
 

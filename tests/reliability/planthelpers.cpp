@@ -2,6 +2,8 @@
 
 #include "platform/error.h"
 #include "suitedb/schema.h"
+#include "suitedb/server.h"
+#include "support/testserver.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,7 +32,10 @@ suitedb::DemoOptions demo(int days, int head) {
 }
 
 void addSecondUser(const SuiteDbFixture& db) {
-    suitedb::addUser(db.path(), secondUser, db.credentials().password);
+    if (db.engine() == Engine::Server)
+        suitedb::server::addUser(db.raw(), secondUser, db.credentials().password);
+    else
+        suitedb::addUser(db.path(), secondUser, db.credentials().password);
 }
 
 QDate lastDay(const SuiteDbFixture& db) {
@@ -38,22 +43,25 @@ QDate lastDay(const SuiteDbFixture& db) {
         db.scalar(QStringLiteral("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE")).toString(), Qt::ISODate);
 }
 
-QString copyOf(const SuiteDbFixture& db, const QString& folder, const QString& name) {
-    db.exec(QStringLiteral("PRAGMA TULKO_PEC.wal_checkpoint(TRUNCATE)"));
-    const QString path = QDir(folder).filePath(name);
-    if (!QFile::copy(db.path(), path))
-        throw platform::Error(QStringLiteral("Cannot copy the database to %1").arg(path));
-    return path;
+// A connection of its own to the database a SERVER NAME names, on which the suite's tables need no schema.
+QSqlDatabase openDatabase(const QString& name, const QString& serverName) {
+    if (currentEngine() == Engine::Server) {
+        const QSqlDatabase db = testserver::openAsSuperuser(name, serverName.section(u'/', -1));
+        testserver::exec(db, QStringLiteral("SET search_path TO tulko_pec"));
+        return db;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(serverName);
+    if (!db.open())
+        throw platform::DatabaseError(db.lastError().text());
+    return db;
 }
 
-QMap<qint64, QString> records(const QString& path, Ponto1 ponto1) {
+QMap<qint64, QString> records(const QString& serverName, Ponto1 ponto1) {
     QMap<qint64, QString> state;
     const QString name = QUuid::createUuid().toString();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            throw platform::DatabaseError(db.lastError().text());
+        const QSqlDatabase db = openDatabase(name, serverName);
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT * FROM REGISTRO_ABATE")))
             throw platform::DatabaseError(q.lastError().text());

@@ -1,8 +1,8 @@
 #pragma once
 
-// Helpers of the reliability tests: a demo plant database with the test login, copies of it taken before
-// the stations write, the state of every slaughter record read back to compare two databases, and
-// run sizes taken from the environment.
+// Helpers of the reliability tests: a demo plant database with the test login, the state of every slaughter
+// record read back to compare two databases, and run sizes taken from the environment. The databases are on
+// the test's engine.
 
 #include "support/suitedbfixture.h"
 
@@ -24,14 +24,11 @@ void addSecondUser(const SuiteDbFixture& db);
 // The last slaughter day of the database.
 QDate lastDay(const SuiteDbFixture& db);
 
-// A copy of the database file as it stands, made in `folder` under `name`.
-QString copyOf(const SuiteDbFixture& db, const QString& folder, const QString& name);
-
-// Every slaughter record of the file as one text, by record id: its columns except the clock stamp
-// (and the first point's class when told), then its anomaly history rows as "MOTIVO/PONTO/RESULTADO",
-// sorted.
+// Every slaughter record of the database a SERVER NAME names as one text, by record id: its columns except
+// the clock stamp (and the first point's class when told), then its anomaly history rows as
+// "MOTIVO/PONTO/RESULTADO", sorted.
 enum class Ponto1 { Included, Left };
-QMap<qint64, QString> records(const QString& path, Ponto1 ponto1 = Ponto1::Included);
+QMap<qint64, QString> records(const QString& serverName, Ponto1 ponto1 = Ponto1::Included);
 
 // Writes the lines "BADGE AGE-CODE" of a station's list; answers the file's path.
 QString writeList(const QString& folder, const QString& name, const QStringList& lines);

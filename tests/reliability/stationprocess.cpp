@@ -18,6 +18,16 @@ namespace {
 // A mark each station leaves in its key table at start, under a key the module does not use.
 constexpr int chaveMarca = 77;
 
+// The session's key table as the station's statements name it on the engine.
+QString tabelaChaves(Engine engine) {
+    return engine == Engine::Server ? QStringLiteral("pg_temp.CLAUSULA_IN")
+                                    : QStringLiteral("TULKO.CLAUSULA_IN");
+}
+
+QString nomeDe(Engine engine) {
+    return engine == Engine::Server ? QStringLiteral("server") : QStringLiteral("embedded");
+}
+
 QSqlQuery consulta(StationDriver& station, const QString& sql) {
     QSqlQuery q(station.library().DBXConnection());
     if (!q.exec(sql))
@@ -27,17 +37,18 @@ QSqlQuery consulta(StationDriver& station, const QString& sql) {
 
 // The key table must be the session's own: only this station's mark, and the valid genres of key 10
 // without the repeats another session's rows of the same lots would add.
-QString checkKeyTable(StationDriver& station, const QString& user) {
+QString checkKeyTable(StationDriver& station, const QString& user, Engine engine) {
     QSqlQuery marcas = consulta(
-        station, QStringLiteral("SELECT CARACTER FROM TULKO.CLAUSULA_IN WHERE CHAVE = %1").arg(chaveMarca));
+        station,
+        QStringLiteral("SELECT CARACTER FROM %1 WHERE CHAVE = %2").arg(tabelaChaves(engine)).arg(chaveMarca));
     QStringList vistas;
     while (marcas.next())
         vistas << marcas.value(0).toString();
     if (vistas != QStringList{user})
         return QStringLiteral("marks in the key table: ") + vistas.join(u',');
-    QSqlQuery generos = consulta(
-        station,
-        QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT NUMERO) FROM TULKO.CLAUSULA_IN WHERE CHAVE = 10"));
+    QSqlQuery generos =
+        consulta(station, QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT NUMERO) FROM %1 WHERE CHAVE = 10")
+                              .arg(tabelaChaves(engine)));
     if (!generos.next() || generos.value(0) != generos.value(1))
         return QStringLiteral("key 10 holds %1 rows for %2 genres")
             .arg(generos.value(0).toInt())
@@ -52,12 +63,12 @@ void reply(const QByteArray& line) {
 }
 
 // Answers with the key table's finding when there is one.
-void replyChecked(StationDriver& station, const QString& user, const QByteArray& line) {
-    const QString finding = checkKeyTable(station, user);
+void replyChecked(StationDriver& station, const QString& user, Engine engine, const QByteArray& line) {
+    const QString finding = checkKeyTable(station, user, engine);
     reply(finding.isEmpty() ? line : "error " + finding.toUtf8());
 }
 
-QByteArray classify(StationDriver& station, const QString& user, const QString& file) {
+QByteArray classify(StationDriver& station, const QString& user, Engine engine, const QString& file) {
     QFile lista(file);
     if (!lista.open(QIODevice::ReadOnly))
         return "error cannot read " + file.toUtf8();
@@ -79,7 +90,7 @@ QByteArray classify(StationDriver& station, const QString& user, const QString& 
             pressKey(Qt::Key_Escape);
             waitFor([&] { return station.waiting(); }, 1000);
         }
-        const QString finding = checkKeyTable(station, user);
+        const QString finding = checkKeyTable(station, user, engine);
         if (!finding.isEmpty())
             return "error " + finding.toUtf8();
     }
@@ -89,32 +100,39 @@ QByteArray classify(StationDriver& station, const QString& user, const QString& 
 } // namespace
 
 bool stationRoleRequested(int argc, char** argv) {
-    return argc == 5 && qstrcmp(argv[1], "--station") == 0;
+    return argc == 6 && qstrcmp(argv[1], "--station") == 0;
 }
 
 int runStationRole(int, char** argv) {
     const QString user = QString::fromLocal8Bit(argv[2]);
+    const Engine engine =
+        nomeDe(Engine::Server) == QLatin1String(argv[5]) ? Engine::Server : Engine::Embedded;
     suitedb::Credentials credentials = SuiteDbFixture::testCredentials();
     credentials.user = user;
     try {
-        StationDriver station(QString::fromLocal8Bit(argv[3]), credentials);
+        StationDriver station(QString::fromLocal8Bit(argv[3]), credentials, 1, engine);
         station.setDataAbate(QDate::fromString(QString::fromLatin1(argv[4]), Qt::ISODate));
-        consulta(station, QStringLiteral("INSERT INTO TULKO.CLAUSULA_IN (CHAVE, CARACTER) VALUES (%1, '%2')")
-                              .arg(chaveMarca)
-                              .arg(user));
-        replyChecked(station, user, "ready");
+        QSqlQuery marca(station.library().DBXConnection());
+        marca.prepare(
+            QStringLiteral("INSERT INTO %1 (CHAVE, CARACTER) VALUES (?, ?)").arg(tabelaChaves(engine)));
+        marca.addBindValue(chaveMarca);
+        marca.addBindValue(user);
+        if (!marca.exec())
+            std::fprintf(stderr, "the mark: %s\n", qPrintable(marca.lastError().text()));
+        replyChecked(station, user, engine, "ready");
         for (std::string texto; std::getline(std::cin, texto);) {
             const QList<QByteArray> comando = QByteArray::fromStdString(texto).simplified().split(' ');
             if (comando[0] == "classify" && comando.size() == 2) {
-                const QByteArray resultado = classify(station, user, QString::fromLocal8Bit(comando[1]));
-                replyChecked(station, user, resultado);
+                const QByteArray resultado =
+                    classify(station, user, engine, QString::fromLocal8Bit(comando[1]));
+                replyChecked(station, user, engine, resultado);
             } else if (comando[0] == "arm" && comando.size() == 3) {
                 if (station.read(comando[1]) != StationDriver::Read::Found) {
                     reply("error not found: " + station.window().mensagem().toUtf8());
                     continue;
                 }
                 station.typeAge(QString::fromLatin1(comando[2]));
-                replyChecked(station, user, "armed");
+                replyChecked(station, user, engine, "armed");
             } else if (comando[0] == "fire") {
                 const qsizetype caixas = station.dialogs.messages.size();
                 // After its failure box the station clears the record but leaves the message line as it
@@ -128,10 +146,10 @@ int runStationRole(int, char** argv) {
                 if (!pronta)
                     reply("error not waiting: " + station.window().mensagem().toUtf8());
                 else if (caixa())
-                    replyChecked(station, user,
+                    replyChecked(station, user, engine,
                                  "box " + station.dialogs.messages.last().text.simplified().toUtf8());
                 else
-                    replyChecked(station, user, "saved");
+                    replyChecked(station, user, engine, "saved");
             } else if (comando[0] == "quit") {
                 break;
             } else {
@@ -146,11 +164,13 @@ int runStationRole(int, char** argv) {
     }
 }
 
-StationProcess::StationProcess(const QString& user, const QString& databasePath, const QDate& dataAbate)
+StationProcess::StationProcess(const QString& user, const QString& serverName, const QDate& dataAbate,
+                               Engine engine)
     : user_(user) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start(QCoreApplication::applicationFilePath(),
-                   {QStringLiteral("--station"), user, databasePath, dataAbate.toString(Qt::ISODate)});
+    process_.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--station"), user, serverName, dataAbate.toString(Qt::ISODate), nomeDe(engine)});
 }
 
 StationProcess::~StationProcess() {

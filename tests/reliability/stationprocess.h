@@ -1,8 +1,9 @@
 #pragma once
 
-// A station in a process of its own, for tests that run two stations on one database file. The test
-// program starts itself again with "--station USER DATABASE DATE" (stationRoleRequested/runStationRole)
-// and talks to the child a line at a time through its standard input and output (StationProcess).
+// A station in a process of its own, for tests that run two stations on one database. The test program
+// starts itself again with "--station USER SERVER-NAME DATE ENGINE" (stationRoleRequested/runStationRole),
+// the engine as "embedded" or "server", and talks to the child a line at a time through its standard input
+// and output (StationProcess).
 //
 // Commands to the child, and its answers:
 //   classify FILE     every line "BADGE AGE-CODE" of FILE: read, age typed, Enter, F12, waiting again;
@@ -12,6 +13,8 @@
 //   quit              closes the station and ends the process
 // Before answering, the child checks its own key table (see checkKeyTable in stationprocess.cpp); a
 // finding is answered as "error TEXT" instead.
+
+#include "support/engine.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -23,7 +26,9 @@ int runStationRole(int argc, char** argv); // inside a QApplication
 
 class StationProcess {
 public:
-    StationProcess(const QString& user, const QString& databasePath, const QDate& dataAbate);
+    // On the database a SERVER NAME names, on the test's engine.
+    StationProcess(const QString& user, const QString& serverName, const QDate& dataAbate,
+                   Engine engine = currentEngine());
     ~StationProcess();
     StationProcess(const StationProcess&) = delete;
     StationProcess& operator=(const StationProcess&) = delete;

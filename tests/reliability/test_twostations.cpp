@@ -1,5 +1,6 @@
 #include "planthelpers.h"
 #include "stationprocess.h"
+#include "support/engine.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -12,8 +13,9 @@
 #include <functional>
 
 // Two stations, each a process of its own with its real window, its reader on a pseudo-terminal and its
-// session, working on one suite database file at the same time. What they write is compared record by
-// record with what each station writes alone on a copy of the database taken before.
+// session, working on one suite database at the same time (a file, or a database on the server). What they
+// write is compared record by record with what each station writes alone on a copy of the database taken
+// before.
 class TestTwoStations : public QObject {
     Q_OBJECT
 
@@ -38,6 +40,8 @@ class TestTwoStations : public QObject {
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // N carcasses each (CRONOLOGIA_TWO_STATIONS_CARCASSES), the two stations taking turns within every lot
     // of the day: every record ends as the station that classified it would leave it alone, with exactly
     // its history rows; records neither touched stay as they were. Each station checks at every carcass
@@ -52,27 +56,28 @@ private slots:
         const QMap<int, QStringList> codigos{{3, {"1", "2"}}, {5, {"2", "4"}}};
         QStringList listas[2];
         QSet<qint64> daPrimeira;
-        QSqlQuery q(db.raw());
-        q.prepare(QStringLiteral("SELECT ID_REGISTRO_ABATE, CRACHA, ID_ESPECIE FROM REGISTRO_ABATE WHERE "
-                                 "DATA_ABATE = ? AND CRACHA IS NOT NULL AND ID_ESPECIE <> 8 ORDER BY "
-                                 "ID_LOTE_ABATE, SEQUENCIA_ABATE"));
-        q.addBindValue(dia.toString(Qt::ISODate));
-        QVERIFY(q.exec());
-        for (int i = 0; q.next() && (listas[0].size() < n || listas[1].size() < n); ++i) {
-            const QStringList opcoes = codigos.value(q.value(2).toInt(), {"4", "6"});
-            const int estacao = i % 2;
-            if (listas[estacao].size() >= n)
-                continue;
-            listas[estacao] << q.value(1).toString() + u' ' + opcoes[(i / 2) % 2];
-            if (estacao == 0)
-                daPrimeira.insert(q.value(0).toLongLong());
-        }
-        q.finish(); // an open read would keep the copies below from checkpointing the file
+        {
+            QSqlQuery q(db.raw());
+            q.prepare(QStringLiteral("SELECT ID_REGISTRO_ABATE, CRACHA, ID_ESPECIE FROM REGISTRO_ABATE WHERE "
+                                     "DATA_ABATE = ? AND CRACHA IS NOT NULL AND ID_ESPECIE <> 8 ORDER BY "
+                                     "ID_LOTE_ABATE, SEQUENCIA_ABATE"));
+            q.addBindValue(dia.toString(Qt::ISODate));
+            QVERIFY(q.exec());
+            for (int i = 0; q.next() && (listas[0].size() < n || listas[1].size() < n); ++i) {
+                const QStringList opcoes = codigos.value(q.value(2).toInt(), {"4", "6"});
+                const int estacao = i % 2;
+                if (listas[estacao].size() >= n)
+                    continue;
+                listas[estacao] << q.value(1).toString() + u' ' + opcoes[(i / 2) % 2];
+                if (estacao == 0)
+                    daPrimeira.insert(q.value(0).toLongLong());
+            }
+        } // nothing of it may stay on the database while it is copied
         QCOMPARE(listas[1].size(), n);
 
         QTemporaryDir pasta;
-        const QString sozinhaA = plant::copyOf(db, pasta.path(), QStringLiteral("a.db"));
-        const QString sozinhaB = plant::copyOf(db, pasta.path(), QStringLiteral("b.db"));
+        const QString sozinhaA = db.copy();
+        const QString sozinhaB = db.copy();
         const QString arquivos[2] = {plant::writeList(pasta.path(), QStringLiteral("a.txt"), listas[0]),
                                      plant::writeList(pasta.path(), QStringLiteral("b.txt"), listas[1])};
         const QByteArray esperado = "classified " + QByteArray::number(n) + " 0";
@@ -148,8 +153,8 @@ private slots:
         constexpr char codigoB[] = "6";
 
         QTemporaryDir pasta;
-        const QString sozinhaA = plant::copyOf(db, pasta.path(), QStringLiteral("a.db"));
-        const QString sozinhaB = plant::copyOf(db, pasta.path(), QStringLiteral("b.db"));
+        const QString sozinhaA = db.copy();
+        const QString sozinhaB = db.copy();
         QStringList listaA, listaB;
         for (const Carcaca& c : carcacas) {
             listaA << QString::fromLatin1(c.cracha + ' ' + c.codigoA);

@@ -6,6 +6,7 @@
 #include "suitedb/sqlite.h"
 #include "support/testserver.h"
 
+#include <QFile>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -82,12 +83,13 @@ SuiteDbFixture::~SuiteDbFixture() {
     // FORCE: a session the code under test left open must not keep the database.
     const QString admin = nextConnectionName("drop");
     try {
-        testserver::exec(testserver::openAsSuperuser(admin, QStringLiteral("postgres")),
-                         QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
-                             .arg(testserver::quotedDatabaseName(serverDatabase_)));
+        const QSqlDatabase db = testserver::openAsSuperuser(admin, QStringLiteral("postgres"));
+        for (const QString& database : copies_ + QStringList{serverDatabase_})
+            testserver::exec(db, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)")
+                                     .arg(testserver::quotedDatabaseName(database)));
     } catch (const platform::Error& e) {
-        qWarning("The test database %s stays on the server: %s", qUtf8Printable(serverDatabase_),
-                 qUtf8Printable(e.message()));
+        qWarning("The test database %s or a copy of it stays on the server: %s",
+                 qUtf8Printable(serverDatabase_), qUtf8Printable(e.message()));
     }
     closeConnection(admin);
 }
@@ -132,9 +134,8 @@ void SuiteDbFixture::createServerDatabase(const suitedb::DemoOptions* demo) {
 void SuiteDbFixture::openRaw() {
     rawName_ = nextConnectionName("raw");
     if (engine_ == Engine::Server) {
-        const QSqlDatabase db = testserver::openAsSuperuser(rawName_, serverDatabase_);
-        testserver::exec(db, QStringLiteral("SET search_path TO tulko_pec, tulko, oracle, public"));
-        testserver::exec(db, QStringLiteral("SET session_replication_role = replica"));
+        testserver::openAsSuperuser(rawName_, serverDatabase_);
+        setUpServerRaw();
         return;
     }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), rawName_);
@@ -143,6 +144,43 @@ void SuiteDbFixture::openRaw() {
     if (!db.open())
         failWith(QStringLiteral("(open)"), db.lastError().text());
     run(db, QStringLiteral("ATTACH DATABASE ? AS TULKO_PEC"), {serverName_}, QStringLiteral("ATTACH"));
+}
+
+void SuiteDbFixture::setUpServerRaw() const {
+    testserver::exec(raw(), QStringLiteral("SET search_path TO tulko_pec, tulko, oracle, public"));
+    testserver::exec(raw(), QStringLiteral("SET session_replication_role = replica"));
+}
+
+QString SuiteDbFixture::copy() {
+    if (engine_ == Engine::Embedded) {
+        exec(QStringLiteral("PRAGMA TULKO_PEC.wal_checkpoint(TRUNCATE)"));
+        const QString path = dir_.filePath(QStringLiteral("copy-%1.db").arg(copies_.size() + 1));
+        if (!QFile::copy(serverName_, path))
+            throw platform::Error(QStringLiteral("Cannot copy the database to %1").arg(path));
+        copies_ << path;
+        return path;
+    }
+    const QString database = testserver::newDatabaseName();
+    const QString adminName = nextConnectionName("copy");
+    QSqlDatabase rawDb = raw();
+    rawDb.close();
+    try {
+        testserver::exec(testserver::openAsSuperuser(adminName, QStringLiteral("postgres")),
+                         QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                             .arg(testserver::quotedDatabaseName(database),
+                                  testserver::quotedDatabaseName(serverDatabase_)));
+        copies_ << database; // the destructor drops it from here on
+    } catch (...) {
+        closeConnection(adminName);
+        if (rawDb.open())
+            setUpServerRaw();
+        throw;
+    }
+    closeConnection(adminName);
+    if (!rawDb.open())
+        failWith(QStringLiteral("(open again)"), rawDb.lastError().text());
+    setUpServerRaw();
+    return testserver::serverName(database);
 }
 
 QSqlDatabase SuiteDbFixture::raw() const {

@@ -52,6 +52,12 @@ public:
     // The first column of the first row of a query on the raw connection (invalid when no row).
     QVariant scalar(const QString& sql) const;
 
+    // A copy of the database as it stands, named as a station's SERVER NAME names it: a file in the fixture's
+    // folder, or a database on the server made from this one and dropped with the fixture. No session may be
+    // on the database meanwhile (the server copies only a database nobody uses): the raw connection closes
+    // for the copy and opens again after it.
+    QString copy();
+
     // A session with the test credentials, set up as the module does on connect: role enabled, language
     // settings, the given company. Closed and removed with the fixture. On the server it is the test
     // login over TCP.
@@ -67,11 +73,13 @@ private:
     void makeFolder();
     void createServerDatabase(const suitedb::DemoOptions* demo);
     void openRaw();
+    void setUpServerRaw() const;
 
     Engine engine_;
     QTemporaryDir dir_;
     QString serverName_;
     QString serverDatabase_; // server only
+    QStringList copies_;     // the server's copies, or the files of the embedded ones
     suitedb::Credentials credentials_;
     QString rawName_;
     QStringList sessionNames_;
