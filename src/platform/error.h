@@ -21,4 +21,18 @@ public:
     using Error::Error;
 };
 
+// A statement failed because the connection under it is gone (the server ended the session or went down,
+// or the network cut it), not because the database refused it. The server undoes the transaction of a
+// session that ends, so nothing of it was written. The message says so in the operator's words; the
+// detail is the driver's own account (empty when it gave none).
+class ConnectionLost : public DatabaseError {
+public:
+    explicit ConnectionLost(const QString& detail)
+        : DatabaseError(QStringLiteral("Conexão com o banco de dados perdida.")), detail_(detail) {}
+    const QString& detail() const { return detail_; }
+
+private:
+    QString detail_;
+};
+
 } // namespace platform

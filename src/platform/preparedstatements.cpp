@@ -51,7 +51,7 @@ public:
         auto query = std::make_shared<QSqlQuery>(db);
         query->setForwardOnly(true);
         if (!query->prepare(text))
-            throwDatabaseError(query->lastError());
+            throwStatementError(db, query->lastError());
         if (entries_.size() >= PreparedStatements::kCapacity && !entries_.contains(text))
             dropOldest();
         entries_.insert(text, Entry{query, ++clock_});

@@ -141,7 +141,7 @@ std::shared_ptr<QSqlQuery> Query::run() {
         prepared->finish();
         // Prepared anew next time: a statement that failed may be one its connection no longer holds.
         PreparedStatements::forget(db_, p.text);
-        throwDatabaseError(error);
+        throwStatementError(db_, error);
     }
     return prepared;
 }
@@ -168,7 +168,7 @@ void Query::open() {
     const QSqlError error = q.lastError();
     q.finish();
     if (error.isValid())
-        throwDatabaseError(error);
+        throwStatementError(db_, error);
     open_ = true;
     row_ = 0;
 }

@@ -37,6 +37,17 @@ QString serverMessage(const QString& report) {
     return detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, detail);
 }
 
+// The server engine's codes of a session it ended: a connection failure (class 08), or an administrator's
+// command, a crash of another server process or a server shutting down (57P01 to 57P03). The driver may
+// still hold its socket as open then: the server's last word came before its close.
+bool sessionEndedByServer(const QSqlError& error) {
+    if (!error.driverText().startsWith(QLatin1String("QPSQL:")))
+        return false;
+    const QString code = error.nativeErrorCode();
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
+
 } // namespace
 
 QString driverText(const QSqlError& error) {
@@ -50,6 +61,14 @@ QString driverText(const QSqlError& error) {
 void throwDatabaseError(const QSqlError& error, const QString& fallback) {
     const QString text = driverText(error);
     throw DatabaseError(text.isEmpty() ? fallback : text);
+}
+
+void throwStatementError(const QSqlDatabase& db, const QSqlError& error, const QString& fallback) {
+    // The driver's account of a lost connection runs over several lines of the client library's advice;
+    // its first line says what happened.
+    if (!db.isOpen() || sessionEndedByServer(error))
+        throw ConnectionLost(driverText(error).section(u'\n', 0, 0).trimmed());
+    throwDatabaseError(error, fallback);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
 
@@ -12,5 +13,10 @@ QString driverText(const QSqlError& error);
 // Throws DatabaseError with the driver's message, or with the fallback when the driver gave none.
 [[noreturn]] void throwDatabaseError(const QSqlError& error,
                                      const QString& fallback = QStringLiteral("Database error"));
+
+// Throws for a statement of the connection that failed: ConnectionLost when the connection is no longer
+// open after it (the server engine's driver reports the state of its socket), else as throwDatabaseError.
+[[noreturn]] void throwStatementError(const QSqlDatabase& db, const QSqlError& error,
+                                      const QString& fallback = QStringLiteral("Database error"));
 
 } // namespace platform

@@ -22,8 +22,8 @@ void run(const QSqlDatabase& db, const QString& statement) {
 }
 
 [[noreturn]] void throwDriverError(const QSqlDatabase& db, const char* what) {
-    platform::throwDatabaseError(db.lastError(),
-                                 QStringLiteral("Falha ao %1 a transação.").arg(QLatin1String(what)));
+    platform::throwStatementError(db, db.lastError(),
+                                  QStringLiteral("Falha ao %1 a transação.").arg(QLatin1String(what)));
 }
 
 } // namespace
@@ -68,6 +68,9 @@ void Transaction::rollback() {
     if (!active_)
         return;
     active_ = false;
+    // A session that ended took its transaction with it; its driver would only warn.
+    if (!db_.isOpen())
+        return;
     if (embedded(db_))
         run(db_, session::catalog::SQLiteRollback);
     else if (!db_.rollback())
