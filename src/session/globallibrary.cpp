@@ -132,8 +132,29 @@ void TGlobal_Library::connect() {
         open(db, settings.driver);
     setUp_ = false;
     rolePassword_ = settings.rolePassword;
+    company_ = defaultCompany();
     DBXConnectionAfterConnect(db);
     setUp_ = true;
+}
+
+void TGlobal_Library::reconnect() {
+    QSqlDatabase db = DBXConnection();
+    // The old connection's statements must not be run by name on the new one, which has none of them.
+    platform::PreparedStatements::forgetAll(db);
+    db.close();
+    try {
+        open(db, db.driverName());
+    } catch (const platform::DatabaseError& e) {
+        throw platform::ConnectionLost(e.message());
+    }
+    try {
+        DBXConnectionAfterConnect(db);
+    } catch (...) {
+        // A session without its role or company is no session to go on with: still lost.
+        platform::PreparedStatements::forgetAll(db);
+        db.close();
+        throw;
+    }
 }
 
 void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
@@ -191,7 +212,7 @@ void TGlobal_Library::DBXConnectionAfterConnect(QSqlDatabase Sender) {
     query.setStatement(session::catalog::SetNlsParameters);
     query.execute();
     query.setStatement(session::catalog::SetEmpresa);
-    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, defaultCompany());
+    query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, company_);
     query.execute();
 }
 
@@ -215,11 +236,14 @@ void TGlobal_Library::SetEmpresa(double codigo_empresa) {
     query.setStatement(session::catalog::SetEmpresa);
     query.setParam(QStringLiteral("empresa"), platform::ParamType::Decimal, codigo_empresa);
     query.execute();
+    company_ = codigo_empresa;
 }
 
 QSqlDatabase sessionConnection() {
     if (!Global_Library)
         throw platform::Error(QStringLiteral("A sessão do banco de dados do módulo não existe."));
+    if (Global_Library->connectionLost())
+        throw platform::ConnectionLost(QString());
     if (!Global_Library->isOpen())
         throw platform::Error(QStringLiteral("O módulo não está conectado ao banco de dados (DBSyncXE)."));
     return Global_Library->DBXConnection();

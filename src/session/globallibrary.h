@@ -64,7 +64,19 @@ public:
     bool isOpen() const;    // open, set up or not
     void disconnect();
 
-    // The session set-up, run on each connect: role, language settings, company from "DEFAULT COMPANY".
+    // The session was set up and its connection is known to be broken since: the server ended the session
+    // or went down, or the network cut it. The statement that met the loss first fails with
+    // platform::ConnectionLost; the driver may find its socket closed only at the next one.
+    bool connectionLost() const { return setUp_ && !isOpen(); }
+    // Makes a lost session anew: a new connection with the parameters and the role password of the latest
+    // connect, and the set-up run on it again (role, language settings with the key table, the session's
+    // company, the one SetEmpresa chose last). While the server cannot be reached it throws
+    // platform::ConnectionLost and the session stays lost, so a later call tries again; a set-up that
+    // fails closes the new connection and lets its error through.
+    void reconnect();
+
+    // The session set-up, run on each connect: role, language settings, the session's company (at connect,
+    // "DEFAULT COMPANY").
     // Stops at the first failing statement and lets its error through.
     void DBXConnectionAfterConnect(QSqlDatabase Sender);
     // Sets the session's current company. A company the database does not know (no station parameters and
@@ -82,6 +94,7 @@ private:
     QString mainName_;
     QString threadsName_;
     ConnectionParams params_;
+    double company_ = 0; // the session's company, set up again on a new connection
     bool setUp_ = false;
 };
 

@@ -1,4 +1,5 @@
 #include "platform/error.h"
+#include "platform/preparedstatements.h"
 #include "platform/query.h"
 #include "session/formatsettings.h"
 #include "session/globallibrary.h"
@@ -12,6 +13,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTest>
 
@@ -312,6 +315,44 @@ private slots:
         QVERIFY(roleEnabled());
         QCOMPARE(session::GetEmpresa(), QVariant(5));
         session::Global_Library = nullptr;
+    }
+
+    // A statement the server refuses is only that; a session the server ended fails its next statement with
+    // ConnectionLost, and reconnect() makes it anew as it was: role, the company SetEmpresa chose, the key
+    // table, and none of the old connection's prepared statements.
+    void reconnectAfterTheServerEndedTheSession() {
+        if (currentEngine() == Engine::Embedded)
+            QSKIP("The embedded database is a file the module opens once: there is no connection to lose.");
+        SuiteDbFixture db;
+        db.exec("INSERT INTO PARAMETROS (CODIGO_EMPRESA) VALUES (12)");
+        SessionFixture s(db, QStringLiteral("7"));
+        s.connect();
+        s.library().SetEmpresa(12);
+        platform::Query refused(session::sessionConnection());
+        refused.setSql(QStringLiteral("SELECT 1 / 0 N FROM DUAL"));
+        try {
+            refused.open();
+            QFAIL("a division by zero was answered");
+        } catch (const platform::ConnectionLost&) {
+            QFAIL("a refused statement was taken for a lost connection");
+        } catch (const platform::DatabaseError&) {
+        }
+
+        QCOMPARE(
+            db.scalar("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 5000)) FROM pg_stat_activity "
+                      "WHERE datname = current_database() AND usename = 'ESTACAO'")
+                .toInt(),
+            1);
+        QVERIFY_THROWS_EXCEPTION(platform::ConnectionLost, session::GetEmpresa());
+        s.library().reconnect();
+        QVERIFY(s.library().connected());
+        QVERIFY(roleEnabled());
+        QCOMPARE(session::GetEmpresa(), QVariant(12));
+        QSqlQuery q(session::sessionConnection());
+        QVERIFY2(q.exec(QStringLiteral("SELECT count(*) FROM clausula_in")),
+                 qPrintable(q.lastError().text()));
+        QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")) && q.next());
+        QCOMPARE(q.value(0).toInt(), platform::PreparedStatements::count(session::sessionConnection()));
     }
 
     void transactionCommitsOrRollsBack() {
