@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -29,6 +30,7 @@ namespace platform {
 class ComDataPacket;
 class ComLed;
 class ComPort;
+class ConnectionLost;
 } // namespace platform
 
 namespace station {
@@ -203,7 +205,7 @@ public:
     bool IdadeCompativelGenero();
 
     // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
-    // transaction.
+    // transaction. A connection lost on the way ends it with its own box.
     void btnConfirmaClick();
 
 protected:
@@ -276,6 +278,7 @@ private:
     void recusaIdentificacao();
     bool confereClassificacao();
     void escolheMotivoCronologia();
+    void confirmClassification();
     void gravaClassificacao();
     // The screen after the confirmation's writes: the record cleared, "?" in the identification field and
     // the given message (the waiting message once saved).
@@ -284,6 +287,10 @@ private:
     void reiniciaCiclo();
     QString aguardandoLeitura() const;
     bool idadeCompativel_ = false; // the compatibility check of the confirmation under way
+
+    // A session lost mid-shift (connectionloss.cpp).
+    void readOnSession(const std::function<void()>& reading);
+    void reportLostConnection(const platform::ConnectionLost& loss, bool duringSave);
 
     std::unique_ptr<station::RegistroAbateStore> store_;
 };

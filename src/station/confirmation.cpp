@@ -3,6 +3,7 @@
 #include "station/classificacaocronologia.h"
 
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 
@@ -14,10 +15,21 @@ using station::Nullable;
 namespace atalho = station::atalho;
 
 void TF_ClassificacaoCronologia::btnConfirmaClick() {
+    try {
+        confirmClassification();
+    } catch (const platform::ConnectionLost& loss) {
+        reportLostConnection(loss, true);
+        reiniciaCiclo();
+    }
+}
+
+void TF_ClassificacaoCronologia::confirmClassification() {
     if (!assumeValoresTela() || !confereClassificacao())
         return;
     try {
         gravaClassificacao();
+    } catch (const platform::ConnectionLost&) {
+        throw; // its own box
     } catch (...) {
         // Not saved, and nothing on screen may look as if it could still be; the error itself goes on to the
         // default error display once the screen waits for the next carcass.

@@ -7,6 +7,7 @@
 #include "station/classificacaocronologia.h"
 
 #include "platform/dialogs.h"
+#include "platform/error.h"
 #include "platform/portini.h"
 #include "platform/readerled.h"
 #include "platform/readerpacket.h"
@@ -138,13 +139,19 @@ void TF_ClassificacaoCronologia::processaLeituraRetida() {
 void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
     setMensagem(QString());
     const QString aparado = station::trimCode(codigo);
-    if (estacaoCracha())
-        ProcessaCracha(aparado);
-    else
-        // A label keeps the blanks its fixed layout allows before the sequence, which would otherwise shift
-        // the date parts; only the control characters around it go (a CR LF reader leaves the LF at the
-        // start of the next packet).
-        ProcessaEtiqueta(aparado.isEmpty() ? aparado : station::stripControlCharacters(codigo));
+    try {
+        readOnSession([&] {
+            if (estacaoCracha())
+                ProcessaCracha(aparado);
+            else
+                // A label keeps the blanks its fixed layout allows before the sequence, which would otherwise
+                // shift the date parts; only the control characters around it go (a CR LF reader leaves the
+                // LF at the start of the next packet).
+                ProcessaEtiqueta(aparado.isEmpty() ? aparado : station::stripControlCharacters(codigo));
+        });
+    } catch (const platform::ConnectionLost& loss) {
+        reportLostConnection(loss, false);
+    }
     HabilitaConfirma();
 }
 

@@ -316,6 +316,8 @@ void RegistroAbateStore::gravaClassificacao(const TRegistroAbate& registro, doub
     try {
         gravaNaTransacao(registro, idIdadeLida, motivoCronologia);
         transacao.commit();
+    } catch (const platform::ConnectionLost&) {
+        throw; // the server undid the transaction with the session
     } catch (const std::exception& erro) {
         // Rolled back here, before the failure is shown: the caller shows it in a modal box, and the write
         // lock must not stay held (other stations waiting on it) while the operator reads it.
