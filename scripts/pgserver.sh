@@ -2,7 +2,8 @@
 # A private PostgreSQL 15 server in a folder, for the tests and the demo on the server engine.
 #
 #   scripts/pgserver.sh start DIR          a new cluster in DIR (or the one DIR already holds), running
-#   scripts/pgserver.sh stop DIR [--keep]  stops it and removes DIR (--keep: stops it and keeps its data)
+#   scripts/pgserver.sh stop DIR [--keep]  stops it and removes DIR (--keep: stops it and keeps its data,
+#                                          and the next start takes the same port when it is free)
 #   scripts/pgserver.sh status DIR         exit 0 when it runs; prints its port
 #
 # DIR holds data/ (the cluster), socket/ (its Unix socket, mode 0700), port (the TCP port on 127.0.0.1),
@@ -70,18 +71,21 @@ refuse_foreign() {
   fi
 }
 
-# The first free port of a run of tries from a random start below the kernel's ephemeral range; the server
-# itself is the judge (another program may take a port between a check and the bind).
+# The port of the kept server when there is one (its clients find it where they left it), else the first
+# free port of a run of tries from a random start below the kernel's ephemeral range; the server itself is
+# the judge (another program may take a port between a check and the bind).
 start_on_free_port() {
-  local base=$((20000 + RANDOM % 10000)) try port
-  for try in $(seq 0 19); do
-    port=$((base + try))
+  local base=$((20000 + RANDOM % 10000)) try port ports=()
+  [ ! -f "$dir/last-port" ] || ports+=("$(cat "$dir/last-port")")
+  for try in $(seq 0 19); do ports+=($((base + try))); done
+  for port in "${ports[@]}"; do
     if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
       continue # something listens there
     fi
     if as_owner "$bin/pg_ctl" -D "$home/data" -l "$home/server.log" -w -t 30 \
       -o "-p $port -k $home/socket -c listen_addresses=127.0.0.1" start >/dev/null; then
       echo "$port" >"$dir/port"
+      rm -f "$dir/last-port"
       return 0
     fi
     grep -q 'could not bind\|Address already in use' "$home/server.log" || break
@@ -133,8 +137,8 @@ stop() {
   if [ "$keep" != --keep ]; then
     remove_cluster_folders
     rm -rf "$dir"
-  else
-    rm -f "$dir/port"
+  elif [ -f "$dir/port" ]; then
+    mv "$dir/port" "$dir/last-port"
   fi
 }
 
