@@ -187,6 +187,11 @@ QSqlDatabase SuiteDbFixture::raw() const {
     return QSqlDatabase::database(rawName_, false);
 }
 
+void SuiteDbFixture::reopenRaw() {
+    closeConnection(rawName_);
+    openRaw();
+}
+
 void SuiteDbFixture::exec(const QString& sql) const {
     if (engine_ == Engine::Server) {
         testserver::exec(raw(), sql); // a text without parameters may hold several statements

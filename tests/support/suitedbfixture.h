@@ -44,6 +44,8 @@ public:
     // superuser through the socket, search path tulko_pec, tulko, oracle, public, replica mode (which is
     // what turns the foreign keys' triggers off).
     QSqlDatabase raw() const;
+    // Opens the raw connection again, as it was set up, after its server was restarted.
+    void reopenRaw();
 
     // Runs one or more statements on the raw connection. A failure is logged with the statement and the
     // driver's message and thrown as platform::DatabaseError.

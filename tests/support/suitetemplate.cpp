@@ -3,8 +3,6 @@
 // A template left by an earlier run is replaced.
 
 #include "platform/error.h"
-#include "suitedb/server.h"
-#include "support/suitedbfixture.h"
 #include "support/testserver.h"
 
 #include <QCoreApplication>
@@ -16,23 +14,14 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QElapsedTimer timer;
     timer.start();
-    const QString name = testserver::quotedDatabaseName(testserver::kTemplateDatabase);
     try {
-        {
-            const QSqlDatabase admin =
-                testserver::openAsSuperuser(QStringLiteral("admin"), QStringLiteral("postgres"));
-            testserver::exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
-            testserver::exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name));
-            const QSqlDatabase suite =
-                testserver::openAsSuperuser(QStringLiteral("suite"), testserver::kTemplateDatabase);
-            suitedb::server::create(suite, SuiteDbFixture::testCredentials());
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("suite"));
-        QSqlDatabase::removeDatabase(QStringLiteral("admin"));
+        testserver::buildTemplate();
     } catch (const platform::Error& e) {
-        std::fprintf(stderr, "Cannot build %s: %s\n", qUtf8Printable(name), qUtf8Printable(e.message()));
+        std::fprintf(stderr, "Cannot build %s: %s\n", qUtf8Printable(testserver::kTemplateDatabase),
+                     qUtf8Printable(e.message()));
         return 1;
     }
-    std::printf("%s built in %lld ms\n", qUtf8Printable(name), static_cast<long long>(timer.elapsed()));
+    std::printf("%s built in %lld ms\n", qUtf8Printable(testserver::kTemplateDatabase),
+                static_cast<long long>(timer.elapsed()));
     return 0;
 }

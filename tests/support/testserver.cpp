@@ -1,7 +1,9 @@
 #include "support/testserver.h"
 
 #include "platform/error.h"
+#include "suitedb/server.h"
 #include "suitedb/serverconnection.h"
+#include "support/suitedbfixture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -78,6 +80,20 @@ QString quotedDatabaseName(const QString& name) {
 
 QString serverName(const QString& database) {
     return QStringLiteral("127.0.0.1:%1/%2").arg(address().port).arg(database);
+}
+
+void buildTemplate() {
+    const QString name = quotedDatabaseName(kTemplateDatabase);
+    {
+        const QSqlDatabase admin =
+            openAsSuperuser(QStringLiteral("template-admin"), QStringLiteral("postgres"));
+        exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(name));
+        const QSqlDatabase suite = openAsSuperuser(QStringLiteral("template-suite"), kTemplateDatabase);
+        suitedb::server::create(suite, SuiteDbFixture::testCredentials());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("template-suite"));
+    QSqlDatabase::removeDatabase(QStringLiteral("template-admin"));
 }
 
 void exec(const QSqlDatabase& db, const QString& sql) {

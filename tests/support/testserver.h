@@ -34,6 +34,10 @@ QString quotedDatabaseName(const QString& name);
 // The SERVER NAME a station connects with: "127.0.0.1:<port>/<database>".
 QString serverName(const QString& database);
 
+// Builds kTemplateDatabase on the server, with the suite's objects and the test login; one left by an
+// earlier run is replaced. Throws platform::Error with the server's message.
+void buildTemplate();
+
 // Runs one or more statements (no parameters) on a QPSQL connection, every one checked; throws
 // platform::DatabaseError with the server's message. QSqlQuery::exec cannot do this: it
 // reports only the first statement of such a text, and a later one's failure is lost.
