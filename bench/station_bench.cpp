@@ -11,6 +11,7 @@
 // (--small-head is the number of records of the small database).
 
 #include "platform/dialogs.h"
+#include "platform/statementcount.h"
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "station/classificacaocronologia.h"
@@ -317,6 +318,7 @@ struct ScaleResult {
     int dialogs = 0;
     int unreadable = 0;
     int floorFailures = 0;
+    qint64 statements = 0; // sent by the station's connection over all carcasses
     std::map<QByteArray, int> mostRuns;
     std::map<QByteArray, Floor::Cost> floorCosts;
     std::map<QByteArray, QStringList> plans;
@@ -397,6 +399,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     Carcass ran;
 
     processstats::resetPeak();
+    const qint64 statementsBefore = platform::StatementCount::of(station->library().DBXConnection());
     for (size_t i = 0; i < carcasses.size(); ++i) {
         const auto stationMs = [&] { return msSince(clock) - static_cast<double>(recorder.ownNs) / 1e6; };
         recorder.into = &ran.lookup;
@@ -428,6 +431,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
             r.after100 = {processstats::statusKb("VmHWM:"), processstats::statusKb("VmRSS:")};
     }
     r.afterAll = {processstats::statusKb("VmHWM:"), processstats::statusKb("VmRSS:")};
+    r.statements = platform::StatementCount::of(station->library().DBXConnection()) - statementsBefore;
     sqlite3_trace_v2(stationDb, 0, nullptr, nullptr);
     r.dialogs = static_cast<int>(station->dialogs.messages.size());
     for (const auto& m : station->dialogs.messages.mid(0, 3))
@@ -471,6 +475,9 @@ void print(const ScaleResult& r) {
                 r.after100.peakKb > 0
                     ? static_cast<double>(r.afterAll.peakKb) / static_cast<double>(r.after100.peakKb)
                     : 0.0);
+    std::printf("statements per carcass %.2f\n",
+                static_cast<double>(r.statements) /
+                    static_cast<double>(std::max<size_t>(r.lookup.size(), 1)));
     std::printf(
         "failed carcasses %d, dialogs %d, statements the floor could not replay %d, floor errors %d\n",
         r.failures, r.dialogs, r.unreadable, r.floorFailures);

@@ -4,6 +4,7 @@
 #include "platform/fieldvalue.h"
 #include "platform/preparedstatements.h"
 #include "platform/sqlerror.h"
+#include "platform/statementcount.h"
 #include "platform/typemapping.h"
 
 #include <QSqlDriver>
@@ -136,14 +137,19 @@ std::shared_ptr<QSqlQuery> Query::run() {
     std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
     for (qsizetype i = 0; i < values.size(); ++i)
         prepared->bindValue(static_cast<int>(i), values[i]);
-    if (!prepared->exec()) {
-        const QSqlError error = prepared->lastError();
-        prepared->finish();
-        // Prepared anew next time: a statement that failed may be one its connection no longer holds.
-        PreparedStatements::forget(db_, p.text);
-        throwStatementError(db_, error);
-    }
+    const bool ran = prepared->exec();
+    StatementCount::add(db_);
+    if (!ran)
+        fail(*prepared, p.text);
     return prepared;
+}
+
+void Query::fail(QSqlQuery& prepared, const QString& text) {
+    const QSqlError error = prepared.lastError();
+    prepared.finish();
+    // Prepared anew next time: a statement that failed may be one its connection no longer holds.
+    PreparedStatements::forget(db_, text);
+    throwStatementError(db_, error);
 }
 
 void Query::open() {
@@ -179,6 +185,41 @@ void Query::execute() {
     QSqlQuery& q = *statement;
     rowsAffected_ = q.numRowsAffected();
     q.finish();
+}
+
+void Query::executeBatch(const QString& name, ParamType type, const QVariantList& values) {
+    close();
+    const QString key = name.toUpper();
+    const PositionalSql& p = parsed();
+    if (!p.names.contains(key))
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    rowsAffected_ = 0;
+    if (values.isEmpty())
+        return;
+    // Every marker takes a list of one value per run: the varying parameter's values, or its own value
+    // repeated.
+    QVector<QVariantList> columns;
+    columns.reserve(p.occurrences.size());
+    for (const QString& occurrence : p.occurrences) {
+        QVariantList column;
+        column.reserve(values.size());
+        if (occurrence == key) {
+            for (const QVariant& value : values)
+                column << bindValue(occurrence, Param{type, value});
+        } else {
+            column.fill(bindValue(occurrence, params_.value(occurrence)), values.size());
+        }
+        columns << std::move(column);
+    }
+    const std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        prepared->bindValue(static_cast<int>(i), columns[i]);
+    const bool ran = prepared->execBatch();
+    StatementCount::add(db_, db_.driver()->hasFeature(QSqlDriver::BatchOperations) ? 1 : values.size());
+    if (!ran)
+        fail(*prepared, p.text);
+    rowsAffected_ = prepared->numRowsAffected();
+    prepared->finish();
 }
 
 void Query::close() {

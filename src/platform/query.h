@@ -47,6 +47,10 @@ public:
 
     void open();
     void execute();
+    // Runs the command once for each of the values of one parameter, the others as set: one array
+    // operation where the driver has them (Oracle's), one run per value elsewhere. An empty list runs
+    // nothing.
+    void executeBatch(const QString& name, ParamType type, const QVariantList& values);
     void close();
     bool isOpen() const { return open_; }
     int rowsAffected() const { return rowsAffected_; }
@@ -89,6 +93,7 @@ private:
     QVariant bindValue(const QString& name, const Param& param) const;
     const PositionalSql& parsed();
     std::shared_ptr<QSqlQuery> run(); // the connection's prepared statement of the text, run
+    [[noreturn]] void fail(QSqlQuery& prepared, const QString& text);
 
     QSqlDatabase db_;
     Dialect dialect_;

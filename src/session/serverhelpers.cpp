@@ -5,6 +5,11 @@
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
 
+#include <QSqlDriver>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace session {
@@ -44,10 +49,24 @@ std::pair<const platform::Statement*, QVariant> insertFor(const QVariant& value)
     }
 }
 
+// The session's user, kept on the connection's driver with the login it was asked under: it cannot change
+// while the session lasts, and the confirmation of every carcass stamps it.
+constexpr char kSessionUser[] = "cronologiaSessionUser";
+
 } // namespace
 
 QString GetUsuario() {
-    return openQuery(session::catalog::GetUsuario).asString(QStringLiteral("USER"));
+    const QSqlDatabase db = sessionConnection();
+    QSqlDriver* driver = db.driver();
+    if (driver && db.isOpen()) {
+        const QStringList known = driver->property(kSessionUser).toStringList();
+        if (known.size() == 2 && known.front() == db.userName())
+            return known.back();
+    }
+    const QString user = openQuery(session::catalog::GetUsuario).asString(QStringLiteral("USER"));
+    if (driver)
+        driver->setProperty(kSessionUser, QStringList{db.userName(), user});
+    return user;
 }
 
 QVariant GetEmpresa() {
@@ -76,6 +95,29 @@ void InsereClausulaIn(int chave, const QVariant& valor) {
     query.setStatement(*insert);
     query.setParam(QStringLiteral("CHAVE"), platform::ParamType::Integer, chave);
     query.setParam(QStringLiteral("DADOS"), platform::ParamType::Variant, dados);
+    query.execute();
+}
+
+void addNumbersToClausulaIn(int chave, const QList<double>& numbers) {
+    if (numbers.isEmpty())
+        return;
+    if (!std::all_of(numbers.begin(), numbers.end(), [](double n) { return std::isfinite(n); }))
+        throw platform::Error(QStringLiteral("Tipo de dado inválido!"));
+    platform::Query query(sessionConnection());
+    query.setStatement(session::catalog::InsereClausulaInNumeros);
+    query.setParam(QStringLiteral("CHAVE"), platform::ParamType::Integer, chave);
+    if (query.dialect() == platform::Dialect::Oracle) {
+        const QVariantList values(numbers.begin(), numbers.end());
+        query.executeBatch(QStringLiteral("DADOS"), platform::ParamType::Decimal, values);
+        return;
+    }
+    QStringList texts;
+    texts.reserve(numbers.size());
+    for (const double n : numbers)
+        texts << QString::number(n, 'g', 17);
+    const QString list = texts.join(u',');
+    query.setParam(QStringLiteral("DADOS"), platform::ParamType::Text,
+                   query.dialect() == platform::Dialect::SQLite ? u'[' + list + u']' : u'{' + list + u'}');
     query.execute();
 }
 

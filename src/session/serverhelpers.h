@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -9,7 +10,7 @@
 // come through with the driver's text.
 namespace session {
 
-QString GetUsuario();        // the database user of the session
+QString GetUsuario();        // the database user of the session, asked once per connection
 QVariant GetEmpresa();       // the session's current company, as a 32-bit integer
 QDateTime GetDataServidor(); // the database server's clock, time of day included
 
@@ -20,6 +21,10 @@ void LimpaClausulaIn(int chave); // removes every row of the key
 // CARACTER. Any other type (null, Boolean, 64-bit, unsigned 16- and 32-bit, signed 8-bit, ...) throws
 // platform::Error("Tipo de dado inválido!") and inserts nothing.
 void InsereClausulaIn(int chave, const QVariant& valor);
+// Adds the numbers under the key, in their order, in one statement: what InsereClausulaIn does for each,
+// without a round trip per number. A number that is not finite throws platform::Error("Tipo de dado
+// inválido!") and inserts nothing.
+void addNumbersToClausulaIn(int chave, const QList<double>& numbers);
 
 // The module's work directory (it holds the reader's "PORT.INI"), ending in "/". See workdirectory.cpp.
 QString DiretorioTrabalho();

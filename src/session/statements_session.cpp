@@ -104,6 +104,22 @@ const Statement InsereClausulaInData = insereClausulaIn(entries, "InsereClausula
 const Statement InsereClausulaInCaracter =
     insereClausulaIn(entries, "InsereClausulaInCaracter", "CARACTER ) ");
 
+// clang-format off
+
+// Numbers under one key in one statement. Oracle runs the single-row insert as an array operation (one list
+// of values for :DADOS); the other engines take the list as one value, which their driver would otherwise
+// send row by row: a JSON array in the embedded database, an array literal on the server engine.
+const Statement InsereClausulaInNumeros{entries, "InsereClausulaInNumeros",
+        insereClausulaIn(kClausulaIn, "NUMERO ) "),
+    {.sqlite =
+        "INSERT INTO TULKO.CLAUSULA_IN ( CHAVE , NUMERO ) "
+        "SELECT :CHAVE , VALUE FROM JSON_EACH(:DADOS)",
+     .postgresql =
+        "INSERT INTO pg_temp.CLAUSULA_IN ( CHAVE , NUMERO ) "
+        "SELECT CAST(:CHAVE AS NUMERIC(10)) , UNNEST(CAST(:DADOS AS NUMERIC[]))"}};
+
+// clang-format on
+
 const QString SQLiteBeginWriteTransaction = QStringLiteral("BEGIN IMMEDIATE");
 const QString SQLiteCommit = QStringLiteral("COMMIT");
 const QString SQLiteRollback = QStringLiteral("ROLLBACK");

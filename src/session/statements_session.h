@@ -33,6 +33,8 @@ extern const platform::Statement LimpaClausulaIn; // :Chave
 extern const platform::Statement InsereClausulaInNumero;
 extern const platform::Statement InsereClausulaInData;
 extern const platform::Statement InsereClausulaInCaracter;
+// Several numbers under one key; :CHAVE, :DADOS (a list on Oracle, one text listing them elsewhere).
+extern const platform::Statement InsereClausulaInNumeros;
 
 // The embedded database's write transaction starts up front, so that a transaction that reads before it
 // writes cannot fail on a snapshot another station has moved on from. Oracle's transaction is started by

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/query.h"
 #include "platform/sqlerror.h"
+#include "platform/statementcount.h"
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
 #include "suitedb/session.h"
@@ -21,6 +22,13 @@ void run(const QSqlDatabase& db, const QString& statement) {
     query.execute();
 }
 
+// The server engine's driver sends BEGIN as a statement of its own; Oracle's only notes it, the transaction
+// beginning with the first statement that writes. Both send the end of a transaction.
+void countBegin(const QSqlDatabase& db) {
+    if (platform::dialectOf(db) != platform::Dialect::Oracle)
+        platform::StatementCount::add(db);
+}
+
 [[noreturn]] void throwDriverError(const QSqlDatabase& db, const char* what) {
     platform::throwStatementError(db, db.lastError(),
                                   QStringLiteral("Falha ao %1 a transação.").arg(QLatin1String(what)));
@@ -31,10 +39,13 @@ void run(const QSqlDatabase& db, const QString& statement) {
 Transaction::Transaction() : Transaction(sessionConnection()) {}
 
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
-    if (embedded(db_))
+    if (embedded(db_)) {
         run(db_, session::catalog::SQLiteBeginWriteTransaction);
-    else if (!db_.transaction())
-        throwDriverError(db_, "iniciar");
+    } else {
+        countBegin(db_);
+        if (!db_.transaction())
+            throwDriverError(db_, "iniciar");
+    }
     active_ = true;
 }
 
@@ -55,11 +66,14 @@ void Transaction::commit() {
         // Still active when either fails: the owner's rollback ends it.
         suitedb::checkSuiteFileInPlace(db_);
         run(db_, session::catalog::SQLiteCommit);
-    } else if (!db_.commit()) {
-        // A server ends the transaction whose commit failed (rolled back, or its connection gone): a rollback
-        // after it would only draw a warning.
-        active_ = false;
-        throwDriverError(db_, "confirmar");
+    } else {
+        platform::StatementCount::add(db_);
+        if (!db_.commit()) {
+            // A server ends the transaction whose commit failed (rolled back, or its connection gone): a
+            // rollback after it would only draw a warning.
+            active_ = false;
+            throwDriverError(db_, "confirmar");
+        }
     }
     active_ = false;
 }
@@ -71,9 +85,12 @@ void Transaction::rollback() {
     // A session that ended took its transaction with it; its driver would only warn.
     if (!db_.isOpen())
         return;
-    if (embedded(db_))
+    if (embedded(db_)) {
         run(db_, session::catalog::SQLiteRollback);
-    else if (!db_.rollback())
+        return;
+    }
+    platform::StatementCount::add(db_);
+    if (!db_.rollback())
         throwDriverError(db_, "desfazer");
 }
 

@@ -85,6 +85,8 @@ QStringList RegistroAbateStore::legendaIdade() {
 bool RegistroAbateStore::buscaRegistroAbate(const QDate& dataAbate, const QString& cracha,
                                             const QString& tipo, qint32 sequencia, const Nullable& empresa) {
     Q_RegistroAbate_.close();
+    ageClassAsked_.reset();
+    keyHoldsOnly_.reset();
     if (tipo == QLatin1String("C") && !codigoNumerico(cracha))
         return false;
     platform::Query& ra = *Q_RegistroAbate_;
@@ -194,6 +196,14 @@ void RegistroAbateStore::carregaDIA(const Nullable& idDia, TDia& dia) {
 }
 
 bool RegistroAbateStore::buscaIdade(const Nullable& codigo, TIdade& idade) {
+    const std::optional<QString> asked = codigo.isNull() ? std::nullopt : std::optional(codigo.text());
+    if (ageClassAsked_ && ageClassAsked_->codigo == asked) {
+        idade.idFaixa = ageClassAsked_->idade.idFaixa;
+        idade.faixaInicial = ageClassAsked_->idade.faixaInicial;
+        idade.faixaFinal = ageClassAsked_->idade.faixaFinal;
+        return ageClassAsked_->achou;
+    }
+    ageClassAsked_.reset();
     Q_Idade_.close();
     if (codigo.isNull() || codigoNumerico(codigo.text())) {
         platform::Query& q = *Q_Idade_;
@@ -209,6 +219,7 @@ bool RegistroAbateStore::buscaIdade(const Nullable& codigo, TIdade& idade) {
     idade.idFaixa = daFaixa("ID_IDADE");
     idade.faixaInicial = daFaixa("MESES_INICIO");
     idade.faixaFinal = daFaixa("MESES_FIM");
+    ageClassAsked_ = AgeClassAsked{asked, achou, idade};
     return achou;
 }
 
@@ -228,12 +239,27 @@ void RegistroAbateStore::carregaGenerosValidos(double idIdade, double idEspecie)
     q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
     q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
     q.open();
+    QList<double> generos;
     for (; !q.eof(); q.next())
-        session::InsereClausulaIn(chaveGenerosValidos, q.asFloat(QStringLiteral("ID_GENERO")));
+        generos << q.asFloat(QStringLiteral("ID_GENERO"));
+    keyHoldsOnly_.reset();
+    session::addNumbersToClausulaIn(chaveGenerosValidos, generos);
 }
 
 void RegistroAbateStore::limpaGenerosValidos() {
+    keyHoldsOnly_.reset();
     session::LimpaClausulaIn(chaveGenerosValidos);
+    keyHoldsOnly_ = Nullable();
+}
+
+void RegistroAbateStore::keepOnlyValidGenresOf(const Nullable& idIdade) {
+    if (keyHoldsOnly_ == idIdade)
+        return;
+    limpaGenerosValidos();
+    if (idIdade.isNull())
+        return;
+    carregaGenerosValidos(idIdade.toNumber(), 0);
+    keyHoldsOnly_ = idIdade;
 }
 
 bool RegistroAbateStore::idadeCompativelGenero(double idIdade, double idEspecie) {

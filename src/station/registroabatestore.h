@@ -78,6 +78,9 @@ public:
     // not cleared first.
     void carregaGenerosValidos(double idIdade, double idEspecie);
     void limpaGenerosValidos();
+    // The key holds the genres valid for the class (any species) and nothing else; nothing without a class.
+    // Asks nothing when it already does since this carcass's lookup.
+    void keepOnlyValidGenresOf(const Nullable& idIdade);
     // Whether the species is valid for the age class (0: the class-free genres only).
     bool idadeCompativelGenero(double idIdade, double idEspecie);
 
@@ -114,6 +117,13 @@ public:
     const ComponenteConsulta& Q_Genero() const { return Q_Genero_; }
 
 private:
+    // An age class lookup of this carcass: the code asked (null or its text) and the class found.
+    struct AgeClassAsked {
+        std::optional<QString> codigo;
+        bool achou = false;
+        TIdade idade;
+    };
+
     void gravaNaTransacao(const TRegistroAbate& registro, double idIdadeLida,
                           const QString& motivoCronologia);
 
@@ -126,6 +136,13 @@ private:
     ComponenteConsulta Q_Genero_{session::catalog::station::Q_Genero};
     ComponenteConsulta Q_MotivoDesclassifica_{session::catalog::station::Q_MotivoDesclassifica};
     ComponenteConsulta Q_ValidaMotivoCronologia_{session::catalog::station::Q_ValidaMotivoCronologia};
+
+    // What this carcass already asked, so that a step run again (the age field's Enter, its exit and the
+    // confirmation each validate the age) asks nothing again when nothing it depends on changed: the last
+    // age class looked up, and the class whose valid genres alone the key holds (null: none; unknown
+    // after the key was added to, or a write to it failed). Forgotten at every lookup.
+    std::optional<AgeClassAsked> ageClassAsked_;
+    std::optional<Nullable> keyHoldsOnly_;
 };
 
 } // namespace station

@@ -24,9 +24,7 @@ void TF_ClassificacaoCronologia::ValidaIdade() {
     idade.codigoFaixa = codigo.isEmpty() ? Nullable() : Nullable(codigo);
 
     const bool achou = store_->buscaIdade(idade.codigoFaixa, idade);
-    store_->limpaGenerosValidos();
-    if (achou)
-        CarregaGenerosValidos(idade.idFaixa.toNumber(), 0);
+    store_->keepOnlyValidGenresOf(achou ? idade.idFaixa : Nullable());
 
     VerificaIdadeDIA();
     VerificaJanelaCronologia();

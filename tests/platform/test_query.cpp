@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/query.h"
+#include "platform/statementcount.h"
 #include "platform/typemapping.h"
 
 #include <QSqlDatabase>
@@ -103,6 +104,33 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(Error, q.setParam(QStringLiteral("B"), ParamType::Text, 1));
         q.setParam(QStringLiteral("A"), ParamType::Decimal, QStringLiteral("12x"));
         QVERIFY_THROWS_EXCEPTION(Error, q.open());
+    }
+
+    // One parameter takes a list, the others keep their value for every run; values are converted by the
+    // declared type as for a single run. SQLite's driver runs the list row by row, and the count says so.
+    void batchRunsOncePerValue() {
+        Query q(db);
+        q.setSql(QStringLiteral("CREATE TABLE LOTE (CHAVE INTEGER, VALOR NOT NULL)"));
+        q.execute();
+        q.setSql(QStringLiteral("INSERT INTO LOTE (CHAVE, VALOR) VALUES (:CHAVE, :VALOR)"));
+        q.setParam(QStringLiteral("chave"), ParamType::Integer, QStringLiteral("10"));
+        const qint64 before = StatementCount::of(db);
+        q.executeBatch(QStringLiteral("valor"), ParamType::Decimal, {3, QStringLiteral("2.0"), 2.5});
+        QCOMPARE(StatementCount::of(db) - before, qint64(3));
+        q.executeBatch(QStringLiteral("VALOR"), ParamType::Decimal, {});
+        QCOMPARE(StatementCount::of(db) - before, qint64(3));
+        QVERIFY_THROWS_EXCEPTION(Error, q.executeBatch(QStringLiteral("OUTRO"), ParamType::Decimal, {1}));
+        QVERIFY_THROWS_EXCEPTION(Error, q.executeBatch(QStringLiteral("VALOR"), ParamType::Decimal, {"x"}));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 q.executeBatch(QStringLiteral("VALOR"), ParamType::Decimal, {QVariant()}));
+
+        q.setSql(QStringLiteral("SELECT CHAVE, VALOR, TYPEOF(VALOR) T FROM LOTE ORDER BY ROWID"));
+        q.open();
+        QStringList rows;
+        for (; !q.eof(); q.next())
+            rows << q.asString(QStringLiteral("CHAVE")) + u' ' + q.asString(QStringLiteral("VALOR")) + u' ' +
+                        q.asString(QStringLiteral("T"));
+        QCOMPARE(rows, (QStringList{"10 3 integer", "10 2 integer", "10 2.5 real"}));
     }
 
     void typeMapping_data() {

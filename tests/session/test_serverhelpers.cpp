@@ -1,5 +1,6 @@
 #include "platform/error.h"
 #include "platform/query.h"
+#include "platform/statementcount.h"
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "suitedb/routines.h"
@@ -14,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <sys/stat.h>
@@ -173,6 +176,41 @@ private slots:
         InsereClausulaIn(10, 6);
         InsereClausulaIn(10, 7);
         QCOMPARE(keyRows(10), (QStringList{"5||", "6||", "7||"}));
+        QCOMPARE(keyRows(11), QStringList{"9||"});
+    }
+
+    // Several numbers go in as the single-row insert would write them, in their order, in one statement; a
+    // number that is not finite is refused before anything is written.
+    void insertsNumbersInOneStatement_data() {
+        QTest::addColumn<QList<double>>("numbers");
+        QTest::addColumn<QStringList>("rows"); // empty: refused
+        QTest::addColumn<int>("statements");
+        QTest::newRow("none") << QList<double>{} << QStringList{} << 0;
+        QTest::newRow("one") << QList<double>{7} << QStringList{"7||"} << 1;
+        QTest::newRow("in order, fractions and signs")
+            << QList<double>{30, 2.5, -4, 10, 0.1, 1e15}
+            << QStringList{"30||", "2.5||", "-4||", "10||", "0.1||", "1000000000000000||"} << 1;
+        QTest::newRow("not a number") << QList<double>{1, std::nan("")} << QStringList{} << 0;
+        QTest::newRow("infinite") << QList<double>{HUGE_VAL, 1} << QStringList{} << 0;
+    }
+    void insertsNumbersInOneStatement() {
+        QFETCH(QList<double>, numbers);
+        QFETCH(QStringList, rows);
+        QFETCH(int, statements);
+        SuiteDbFixture db;
+        SessionFixture s(db);
+        s.connect();
+        InsereClausulaIn(11, 9);
+        const qint64 before = platform::StatementCount::of(sessionConnection());
+        const bool finite =
+            std::all_of(numbers.begin(), numbers.end(), [](double n) { return std::isfinite(n); });
+        if (finite) {
+            addNumbersToClausulaIn(10, numbers);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(platform::Error, addNumbersToClausulaIn(10, numbers));
+        }
+        QCOMPARE(platform::StatementCount::of(sessionConnection()) - before, qint64(statements));
+        QCOMPARE(keyRows(10), rows);
         QCOMPARE(keyRows(11), QStringList{"9||"});
     }
 

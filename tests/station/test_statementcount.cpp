@@ -1,0 +1,101 @@
+#include "platform/statementcount.h"
+#include "session/globallibrary.h"
+#include "station/classificacaocronologia.h"
+#include "support/engine.h"
+#include "support/roadplant.h"
+
+#include <QLineEdit>
+#include <QTest>
+
+#include <utility>
+
+using roadplant::digita;
+using roadplant::tecla;
+
+// What one carcass costs in statements sent to the database, step by step: the lookup, the age typed and
+// closed with Enter, and the confirmation. Each step asks a question once; a question asked again with
+// nothing changed (the age field's exit and the confirmation validate the age again) shows here as a
+// higher count. The rows the confirmation writes are checked by test_confirmation.
+class TestStatementCount : public QObject {
+    Q_OBJECT
+
+    struct Steps {
+        qint64 lookup = 0;
+        qint64 age = 0;
+        qint64 confirmation = 0;
+    };
+
+    // The carcass of a badge classified with the age code, and what each step sent.
+    static Steps classify(TF_ClassificacaoCronologia* w, const QString& badge, const QString& age) {
+        const QSqlDatabase db = session::sessionConnection();
+        Steps sent;
+        qint64 before = platform::StatementCount::of(db);
+        const auto since = [&] {
+            const qint64 now = platform::StatementCount::of(db);
+            return now - std::exchange(before, now);
+        };
+        w->ComDataPacketPacket(badge);
+        sent.lookup = since();
+        if (QApplication::focusWidget() != w->edtIdade)
+            return {};
+        w->edtIdade->clear();
+        digita(age);
+        tecla(Qt::Key_Return);
+        sent.age = since();
+        tecla(Qt::Key_F12);
+        sent.confirmation = since();
+        return sent;
+    }
+
+private slots:
+    void initTestCase_data() { addEngineRows(); }
+
+    void perCarcass_data() {
+        QTest::addColumn<QString>("age");
+        QTest::addColumn<bool>("withDia");
+        QTest::addColumn<int>("lookup");
+        QTest::addColumn<int>("ageStep");
+        QTest::addColumn<int>("confirmation");
+        // The embedded database begins and ends its transaction with statements of the connection, as the
+        // server's driver does: the counts agree.
+        QTest::newRow("class kept") << "1" << false << 10 << 4 << 7;
+        QTest::newRow("class changed") << "2" << false << 10 << 4 << 8;
+        QTest::newRow("class changed, with a DIA") << "2" << true << 10 << 4 << 9;
+    }
+
+    // Two carcasses in a row, as the line brings them: the second pins the count (the session's user is
+    // asked by the first confirmation only), and each writes its class.
+    void perCarcass() {
+        QFETCH(QString, age);
+        QFETCH(bool, withDia);
+        QFETCH(int, lookup);
+        QFETCH(int, ageStep);
+        QFETCH(int, confirmation);
+        StationFixture f;
+        roadplant::build(f);
+        if (withDia) {
+            roadplant::dia(f, roadplant::registro, 1, 20, 2);
+            roadplant::dia(f, roadplant::outroRegistro, 2, 20, 2);
+        }
+        TF_ClassificacaoCronologia* w = f.station();
+        QVERIFY(w);
+
+        const Steps first = classify(w, QStringLiteral("123"), age);
+        const Steps second = classify(w, QStringLiteral("124"), age);
+        QCOMPARE(second.lookup, lookup);
+        QCOMPARE(second.age, ageStep);
+        QCOMPARE(second.confirmation, confirmation);
+        QCOMPARE(first.lookup, second.lookup);
+        QCOMPARE(first.age, second.age);
+        QCOMPARE(first.confirmation, second.confirmation + 1);
+        for (const int id : {roadplant::registro, roadplant::outroRegistro})
+            QCOMPARE(
+                f.db.scalar(QStringLiteral("SELECT ID_IDADE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                                .arg(id))
+                    .toInt(),
+                age.toInt());
+    }
+};
+
+QTEST_MAIN(TestStatementCount)
+#include "test_statementcount.moc"
