@@ -25,6 +25,8 @@ namespace {
 const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
 const QString kServerDriver = QStringLiteral("QPSQL");
 constexpr int kServerConnectTimeoutSeconds = 5;
+// As long as the embedded database's busy timeout.
+constexpr int kServerLockTimeoutSeconds = 5;
 
 QString uniqueSuffix() {
     static std::atomic<int> instances{0};
@@ -40,8 +42,13 @@ QString driverMessage(const QSqlError& error) {
 // Oracle functions from its start, as on Oracle, even when its set-up fails half-way. It works in the
 // station's time zone: the driver sends a date-time as universal time and reads one back as local time, so
 // only then does the classification time the station writes read back as the server clock it read.
+// A record another session keeps locked (a station stopped with its transaction open, a long job) must not
+// freeze the line: the save gives up after the lock timeout and the operator gets its failure box, the
+// screen cleared for the next carcass, as on the embedded database. The deadlock check (1 s by default)
+// still comes first.
 QString serverConnectOptions() {
-    QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog");
+    QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog -c lock_timeout=%1s")
+                           .arg(kServerLockTimeoutSeconds);
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]{1,64}$"));
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
     if (zoneName.match(zone).hasMatch())

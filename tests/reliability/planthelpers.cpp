@@ -43,7 +43,6 @@ QDate lastDay(const SuiteDbFixture& db) {
         db.scalar(QStringLiteral("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE")).toString(), Qt::ISODate);
 }
 
-// A connection of its own to the database a SERVER NAME names, on which the suite's tables need no schema.
 QSqlDatabase openDatabase(const QString& name, const QString& serverName) {
     if (currentEngine() == Engine::Server) {
         const QSqlDatabase db = testserver::openAsSuperuser(name, serverName.section(u'/', -1));

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QMap>
+#include <QSqlDatabase>
 #include <QStringList>
 
 namespace plant {
@@ -23,6 +24,10 @@ void addSecondUser(const SuiteDbFixture& db);
 
 // The last slaughter day of the database.
 QDate lastDay(const SuiteDbFixture& db);
+
+// A connection named `name` to the database a SERVER NAME names, on which the suite's tables need no schema:
+// the file (embedded), or the server's superuser through the socket. The caller removes it.
+QSqlDatabase openDatabase(const QString& name, const QString& serverName);
 
 // Every slaughter record of the database a SERVER NAME names as one text, by record id: its columns except
 // the clock stamp (and the first point's class when told), then its anomaly history rows as

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -143,13 +144,20 @@ int runStationRole(int, char** argv) {
                     return station.waiting() ||
                            (caixa() && station.window().RegistroAbate.idRegistroAbate.isNull());
                 });
+                const qsizetype novas = station.dialogs.messages.size() - caixas;
                 if (!pronta)
                     reply("error not waiting: " + station.window().mensagem().toUtf8());
+                else if (novas > 1)
+                    reply("error " + QByteArray::number(novas) +
+                          " boxes, the last: " + station.dialogs.messages.last().text.simplified().toUtf8());
                 else if (caixa())
                     replyChecked(station, user, engine,
                                  "box " + station.dialogs.messages.last().text.simplified().toUtf8());
                 else
                     replyChecked(station, user, engine, "saved");
+            } else if (comando[0] == "screen") {
+                reply("screen " + station.window().edtCracha->text().toUtf8() + ' ' +
+                      station.window().mensagem().toUtf8());
             } else if (comando[0] == "quit") {
                 break;
             } else {

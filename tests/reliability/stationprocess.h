@@ -9,7 +9,9 @@
 //   classify FILE     every line "BADGE AGE-CODE" of FILE: read, age typed, Enter, F12, waiting again;
 //                     answers "classified DONE FAILED"
 //   arm BADGE CODE    read and age typed with Enter, not confirmed yet; answers "armed" or "error TEXT"
-//   fire              F12 on what is armed; answers "saved" or "box TEXT" (the confirmation's failure box)
+//   fire              F12 on what is armed; answers "saved", or "box TEXT" when the confirmation showed
+//                     exactly one failure box and cleared the record from the screen
+//   screen            answers "screen CODE MESSAGE": the identification field and the message line
 //   quit              closes the station and ends the process
 // Before answering, the child checks its own key table (see checkKeyTable in stationprocess.cpp); a
 // finding is answered as "error TEXT" instead.

@@ -75,8 +75,7 @@ class TestFaults : public QObject {
 
     // Another station holds what the confirmation locks first, longer than the station waits for it: the
     // suite file's write lock, or on the server the record's row. The wait is cut to 200 ms for the test
-    // (the embedded station waits 5 s, a server session as long as it takes, as on Oracle); what follows
-    // is the same.
+    // (a station waits 5 s on either engine: test_rowlocks); what follows is the same.
     class OutraEstacaoTrava {
     public:
         explicit OutraEstacaoTrava(Line& l) : l_(l) {

@@ -1,5 +1,6 @@
 #include "planthelpers.h"
 #include "station/classificacaocronologia.h"
+#include "support/engine.h"
 #include "support/processstats.h"
 #include "support/stationdriver.h"
 
@@ -17,7 +18,8 @@ class TestLongShift : public QObject {
 
     struct Sample {
         qint64 rssKb, peakKb;
-        int descriptors, connections, widgets, keyRows, sessionObjects;
+        int descriptors, connections, widgets, keyRows, sessionObjects, serverSessions,
+            statementsPreparedTwice;
     };
 
     static int count(StationDriver& station, const QString& sql) {
@@ -26,33 +28,61 @@ class TestLongShift : public QObject {
     }
 
     static Sample sample(StationDriver& station) {
-        return {processstats::statusKb("VmRSS:"), processstats::statusKb("VmHWM:"),
-                processstats::openFileDescriptors(), static_cast<int>(QSqlDatabase::connectionNames().size()),
-                static_cast<int>(QApplication::allWidgets().size()),
-                count(station, QStringLiteral("SELECT COUNT(*) FROM TULKO.CLAUSULA_IN")),
-                // Tables, indexes and views of the session's own schemas: the key table's, main and temp.
-                count(station, QStringLiteral("SELECT (SELECT COUNT(*) FROM TULKO.sqlite_master) + (SELECT "
-                                              "COUNT(*) FROM main.sqlite_master) + (SELECT COUNT(*) FROM "
-                                              "temp.sqlite_master)"))};
+        const bool server = currentEngine() == Engine::Server;
+        Sample s{};
+        s.rssKb = processstats::statusKb("VmRSS:");
+        s.peakKb = processstats::statusKb("VmHWM:");
+        s.descriptors = processstats::openFileDescriptors();
+        s.connections = static_cast<int>(QSqlDatabase::connectionNames().size());
+        s.widgets = static_cast<int>(QApplication::allWidgets().size());
+        s.keyRows = count(station, server ? QStringLiteral("SELECT COUNT(*) FROM pg_temp.CLAUSULA_IN")
+                                          : QStringLiteral("SELECT COUNT(*) FROM TULKO.CLAUSULA_IN"));
+        // Tables, indexes and views of the session's own schemas: on the embedded database the key table's,
+        // main and temp; on the server its temporary schema.
+        s.sessionObjects = count(
+            station,
+            server ? QStringLiteral("SELECT COUNT(*) FROM pg_class WHERE relnamespace = pg_my_temp_schema()")
+                   : QStringLiteral("SELECT (SELECT COUNT(*) FROM TULKO.sqlite_master) + (SELECT COUNT(*) "
+                                    "FROM main.sqlite_master) + (SELECT COUNT(*) FROM temp.sqlite_master)"));
+        if (!server)
+            return s;
+        // The station's backends on its database: a session opened per carcass and never closed would pile
+        // up on the server that the whole line shares.
+        s.serverSessions =
+            count(station, QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE usename = "
+                                          "session_user AND datname = current_database()"));
+        // The server keeps a session's prepared statements until they are released. Each is prepared the
+        // first time its step runs, which for a rare step may come after the warm-up, so their number may
+        // grow; a statement prepared again while the server still holds it may not.
+        s.statementsPreparedTwice =
+            count(station,
+                  QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT statement) FROM pg_prepared_statements"));
+        return s;
     }
 
     static QString text(const Sample& s) {
         return QStringLiteral("rss %1 kB, peak %2 kB, %3 descriptors, %4 connections, %5 widgets, %6 key "
-                              "table rows, %7 session schema objects")
+                              "table rows, %7 session schema objects, %8 server sessions, %9 statements "
+                              "prepared twice")
             .arg(s.rssKb)
             .arg(s.peakKb)
             .arg(s.descriptors)
             .arg(s.connections)
             .arg(s.widgets)
             .arg(s.keyRows)
-            .arg(s.sessionObjects);
+            .arg(s.sessionObjects)
+            .arg(s.serverSessions)
+            .arg(s.statementsPreparedTwice);
     }
 
 private slots:
+    void initTestCase_data() { addEngineRows(); }
+
     // CRONOLOGIA_SHIFT_CARCASSES carcasses (default 400), every tenth not found, every tenth found and
-    // left, every tenth refused first. Descriptors must not grow; connections, widgets and the session's
-    // schema objects must end as they were after the warm-up; the key table holds at most the valid genres of
-    // one record (the last step validated an age); memory may grow by the tolerance below.
+    // left, every tenth refused first. Descriptors must not grow; connections, widgets, the session's
+    // schema objects and its sessions on the server must end as they were after the warm-up, and the server
+    // holds no statement of the station prepared twice; the key table holds at most the valid genres of one
+    // record (the last step validated an age); memory may grow by the tolerance below.
     void memoryHandlesAndTablesStayFlat() {
         const int n = plant::sizeFromEnvironment("CRONOLOGIA_SHIFT_CARCASSES", 400);
         SuiteDbFixture db(plant::demo(2, 3000));
@@ -116,13 +146,18 @@ private slots:
         qInfo().noquote() << QStringLiteral("at the end:") << text(fim);
         QVERIFY(station.dialogs.messages.isEmpty());
 
+        for (const Sample& s : {inicio, fim})
+            QVERIFY2(s.keyRows >= 0 && s.sessionObjects >= 0 && s.statementsPreparedTwice == 0 &&
+                         (currentEngine() == Engine::Embedded || s.serverSessions >= 1),
+                     qPrintable(text(s)));
         // SQLite opens and closes files of its own on demand, so a sample may catch one more or less.
         QVERIFY2(fim.descriptors <= inicio.descriptors, qPrintable(text(fim)));
         QCOMPARE(fim.connections, inicio.connections);
         QCOMPARE(fim.widgets, inicio.widgets);
         QCOMPARE(fim.sessionObjects, inicio.sessionObjects);
-        QVERIFY(inicio.keyRows >= 0 && inicio.keyRows <= genres);
-        QVERIFY(fim.keyRows >= 0 && fim.keyRows <= genres);
+        QCOMPARE(fim.serverSessions, inicio.serverSessions);
+        QVERIFY(inicio.keyRows <= genres);
+        QVERIFY(fim.keyRows <= genres);
         // Memory: caches settle during the warm-up; what is left is the allocator's slack. A sanitized
         // build also keeps freed blocks in quarantine (256 MB at most) before reusing them.
 #if defined(__SANITIZE_ADDRESS__)

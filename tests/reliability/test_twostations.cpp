@@ -21,6 +21,12 @@ class TestTwoStations : public QObject {
 
     static constexpr int startMs = 60000;
 
+    // The end of the failure box of a save that finds the class changed by another station since its read.
+    static inline const QByteArray alteradaPorOutra =
+        QStringLiteral(
+            "A idade do animal foi alterada por outra estação depois da leitura. Faça a leitura novamente.")
+            .toUtf8();
+
     // The differences between two states of the records, first ones first.
     static QStringList differences(const QMap<qint64, QString>& actual,
                                    const std::function<QString(qint64)>& expected, const QList<qint64>& ids) {
@@ -124,7 +130,8 @@ private slots:
 
     // Both stations hold the same carcass and confirm it: one after the other (each order) or at the same
     // moment. The record and its history end as one of the two would leave them alone, never a mix; when
-    // both saved, the later one's; a station that could not save showed its failure box. The carcasses are
+    // both saved, the later one's; a station that could not save showed its one failure box, saying that
+    // the other station changed the class, and its screen was cleared. The carcasses are
     // steers of the European export (chronology window up to 30 months): the first station confirms the
     // class on file, or class 3 for those not classified yet; the second gives class 5, outside the window.
     void sameCarcassAtTheSameMoment() {
@@ -208,9 +215,12 @@ private slots:
                     respostaB = b.answer(startMs);
                     break;
                 }
+                // A save refused says why: the other station changed the class since this one read it.
                 const bool salvouA = respostaA == "saved", salvouB = respostaB == "saved";
-                QVERIFY2(salvouA || respostaA.startsWith("box "), respostaA.constData());
-                QVERIFY2(salvouB || respostaB.startsWith("box "), respostaB.constData());
+                QVERIFY2(salvouA || (respostaA.startsWith("box ") && respostaA.endsWith(alteradaPorOutra)),
+                         respostaA.constData());
+                QVERIFY2(salvouB || (respostaB.startsWith("box ") && respostaB.endsWith(alteradaPorOutra)),
+                         respostaB.constData());
                 QVERIFY2(salvouA || salvouB, "neither station saved");
                 ++(salvouA && salvouB ? ambas : caixas);
                 vencedoras << (salvouA && salvouB ? (i % 3 == 0   ? B
