@@ -5,6 +5,7 @@
 #include "platform/preparedstatements.h"
 #include "platform/sqlerror.h"
 #include "platform/statementcount.h"
+#include "platform/statementobserver.h"
 #include "platform/typemapping.h"
 
 #include <QSqlDriver>
@@ -139,6 +140,7 @@ std::shared_ptr<QSqlQuery> Query::run() {
         prepared->bindValue(static_cast<int>(i), values[i]);
     const bool ran = prepared->exec();
     StatementCount::add(db_);
+    StatementObserver::notify(db_, p.text, values);
     if (!ran)
         fail(*prepared, p.text);
     return prepared;
@@ -215,7 +217,9 @@ void Query::executeBatch(const QString& name, ParamType type, const QVariantList
     for (qsizetype i = 0; i < columns.size(); ++i)
         prepared->bindValue(static_cast<int>(i), columns[i]);
     const bool ran = prepared->execBatch();
-    StatementCount::add(db_, db_.driver()->hasFeature(QSqlDriver::BatchOperations) ? 1 : values.size());
+    const bool oneOperation = db_.driver()->hasFeature(QSqlDriver::BatchOperations);
+    StatementCount::add(db_, oneOperation ? 1 : values.size());
+    StatementObserver::notifyBatch(db_, p.text, columns, oneOperation);
     if (!ran)
         fail(*prepared, p.text);
     rowsAffected_ = prepared->numRowsAffected();

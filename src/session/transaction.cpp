@@ -4,6 +4,7 @@
 #include "platform/query.h"
 #include "platform/sqlerror.h"
 #include "platform/statementcount.h"
+#include "platform/statementobserver.h"
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
 #include "suitedb/session.h"
@@ -22,11 +23,17 @@ void run(const QSqlDatabase& db, const QString& statement) {
     query.execute();
 }
 
+// A statement the server driver sends for the transaction, outside the query object.
+void sent(const QSqlDatabase& db, const QString& text) {
+    platform::StatementCount::add(db);
+    platform::StatementObserver::notify(db, text);
+}
+
 // The server engine's driver sends BEGIN as a statement of its own; Oracle's only notes it, the transaction
 // beginning with the first statement that writes. Both send the end of a transaction.
 void countBegin(const QSqlDatabase& db) {
     if (platform::dialectOf(db) != platform::Dialect::Oracle)
-        platform::StatementCount::add(db);
+        sent(db, QStringLiteral("BEGIN"));
 }
 
 [[noreturn]] void throwDriverError(const QSqlDatabase& db, const char* what) {
@@ -67,7 +74,7 @@ void Transaction::commit() {
         suitedb::checkSuiteFileInPlace(db_);
         run(db_, session::catalog::SQLiteCommit);
     } else {
-        platform::StatementCount::add(db_);
+        sent(db_, QStringLiteral("COMMIT"));
         if (!db_.commit()) {
             // A server ends the transaction whose commit failed (rolled back, or its connection gone): a
             // rollback after it would only draw a warning.
@@ -89,7 +96,7 @@ void Transaction::rollback() {
         run(db_, session::catalog::SQLiteRollback);
         return;
     }
-    platform::StatementCount::add(db_);
+    sent(db_, QStringLiteral("ROLLBACK"));
     if (!db_.rollback())
         throwDriverError(db_, "desfazer");
 }
