@@ -32,10 +32,10 @@ public:
     // Fills plans, for the texts the engine can explain without values.
     virtual void explain() = 0;
 
-    std::map<QByteArray, Cost> costs;         // per text, over the whole run
-    std::map<QByteArray, int> stationReuse;   // per text: most runs of one station statement (where known)
-    std::map<QByteArray, QStringList> plans;  // per text: the plan's steps that read a whole table
-    qint64 recorded = 0;                      // statements recorded
-    int unreadable = 0;                       // recorded statements whose values could not be read back
-    int failed = 0;                           // statements the floor's engine refused
+    std::map<QByteArray, Cost> costs;        // per text, over the whole run
+    std::map<QByteArray, int> stationReuse;  // per text: most runs of one station statement (where known)
+    std::map<QByteArray, QStringList> plans; // per text: the plan's steps that read a whole table
+    qint64 recorded = 0;                     // statements recorded
+    int unreadable = 0;                      // recorded statements whose values could not be read back
+    int failed = 0;                          // statements the floor's engine refused
 };
