@@ -1,6 +1,7 @@
 #include "platform/readerport.h"
 #include "station/classificacaocronologia.h"
 #include "support/engine.h"
+#include "support/failingtrigger.h"
 #include "support/pseudoterminal.h"
 #include "support/roadplant.h"
 
@@ -39,26 +40,11 @@ class TestRoad : public QObject {
 
     // A fault of the database at every update of a slaughter record, or of one record's only.
     static void provocaFalha(StationFixture& fx, int registro = 0) {
-        const QString quando =
-            registro ? QStringLiteral("WHEN (NEW.ID_REGISTRO_ABATE = %1) ").arg(registro) : QString();
-        if (fx.db.engine() == Engine::Server)
-            fx.db.exec(
-                QStringLiteral("CREATE FUNCTION FALHA_TESTE() RETURNS trigger LANGUAGE plpgsql AS "
-                               "$$BEGIN RAISE EXCEPTION 'falha provocada pelo teste'; END$$; "
-                               "CREATE TRIGGER FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE FOR EACH ROW %1"
-                               "EXECUTE FUNCTION FALHA_TESTE()")
-                    .arg(quando));
-        else
-            fx.db.exec(
-                QStringLiteral("CREATE TRIGGER TULKO_PEC.FALHA_TESTE BEFORE UPDATE ON REGISTRO_ABATE %1"
-                               "BEGIN SELECT RAISE(ABORT, 'falha provocada pelo teste'); END")
-                    .arg(quando));
+        failingtrigger::install(fx.db, QStringLiteral("UPDATE"), QStringLiteral("REGISTRO_ABATE"),
+                                registro ? QStringLiteral("NEW.ID_REGISTRO_ABATE = %1").arg(registro)
+                                         : QString());
     }
-    static void retiraFalha(StationFixture& fx) {
-        fx.db.exec(fx.db.engine() == Engine::Server
-                       ? QStringLiteral("DROP TRIGGER FALHA_TESTE ON REGISTRO_ABATE")
-                       : QStringLiteral("DROP TRIGGER TULKO_PEC.FALHA_TESTE"));
-    }
+    static void retiraFalha(StationFixture& fx) { failingtrigger::remove(fx.db); }
 
     // The record's classification columns as one text.
     static QString classificacao(StationFixture& fx, int id) {
