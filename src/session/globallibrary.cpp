@@ -7,6 +7,7 @@
 #include "session/formatsettings.h"
 #include "session/servername.h"
 #include "session/statements_session.h"
+#include "session/suiterole.h"
 #include "suitedb/session.h"
 
 #include <QRegularExpression>
@@ -214,8 +215,7 @@ double TGlobal_Library::defaultCompany() const {
 
 void TGlobal_Library::DBXConnectionAfterConnect(QSqlDatabase Sender) {
     platform::Query query(Sender);
-    query.setSql(session::catalog::SetRole.text(query.dialect(), rolePassword_));
-    query.execute();
+    enableSuiteRole(Sender, query.dialect(), rolePassword_);
     query.setStatement(session::catalog::SetNlsParameters);
     query.execute();
     query.setStatement(session::catalog::SetEmpresa);

@@ -32,19 +32,12 @@ platform::Statement insereClausulaIn(platform::StatementList& list, const char* 
 
 using platform::Statement;
 
-QString RoleStatement::text(platform::Dialect dialect, const QString& password) const {
-    return prefix.text(dialect) + password +
-           (dialect == platform::Dialect::Oracle ? oracleSuffix : routineSuffix);
-}
-
 // clang-format off
 
-const RoleStatement SetRole{
-    {entries, "SessaoSetRole",
-        "SET ROLE TULKO_USER IDENTIFIED BY ",
-        {.sqlite = "SELECT TULKO_SET_ROLE('TULKO_USER', '",
-         .postgresql = "SELECT TULKO.SET_ROLE('TULKO_USER', '"}},
-    QString(), QStringLiteral("')")};
+const Statement SetRole{entries, "SessaoSetRole",
+        "SET ROLE TULKO_USER IDENTIFIED BY :password",
+    {.sqlite = "SELECT TULKO_SET_ROLE('TULKO_USER', :password)",
+     .postgresql = "CALL TULKO.SET_ROLE('TULKO_USER', :password)"}};
 
 const Statement SetNlsParameters{entries, "SessaoSetNlsParameters",
         "BEGIN TULKO.SET_NLS_PARAMETERS; END;",

@@ -8,19 +8,10 @@
 // Statements of the database session and the server helper routines.
 namespace session::catalog {
 
-// The role statement. Oracle cannot bind the password of SET ROLE, so it is written into the text between
-// the prefix (the catalog entry) and the dialect's suffix (the other engines call a routine, whose call the
-// suffix closes); only a password of capital letters and digits may get there (session::ModuleSettings
-// checks it).
-struct RoleStatement {
-    platform::Statement prefix;
-    QString oracleSuffix;
-    QString routineSuffix;
-
-    QString text(platform::Dialect dialect, const QString& password) const;
-};
-
-extern const RoleStatement SetRole;
+// The role statement; :password. Oracle cannot bind the password of SET ROLE: there :password is replaced by
+// the password itself, so only one of capital letters and digits may get there (session::ModuleSettings
+// checks it). The other engines call a routine that takes it bound (see session::enableSuiteRole).
+extern const platform::Statement SetRole;
 extern const platform::Statement SetNlsParameters;
 extern const platform::Statement SetEmpresa;        // :empresa
 extern const platform::Statement EmpresaCadastrada; // :empresa; column EXISTE, 1 or 0

@@ -27,8 +27,9 @@ void requireSuite(Connection& c) {
 }
 
 // The login: a server role of the upper-case name, created when missing (roles belong to the whole server,
-// so another database may have made it), its password set, a member of tulko_user, and allowed the
-// routines of a session in this database. The password goes as a SCRAM verifier made here.
+// so another database may have made it), its password set, no member of tulko_user (the role's password
+// check alone lends it the role), allowed the routines of a session in this database, and given there the
+// bounds that free the session of a station that vanished. The password goes as a SCRAM verifier made here.
 void setLogin(Connection& c, const QString& user, const QString& password) {
     checkUserName(user);
     checkPassword(password, "user's password");
@@ -37,8 +38,14 @@ void setLogin(Connection& c, const QString& user, const QString& password) {
     const bool exists = c.value("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = $1", {name}).has_value();
     c.exec((exists ? "ALTER ROLE " : "CREATE ROLE ") + role + " LOGIN NOINHERIT PASSWORD " +
            c.literal(c.passwordVerifier(password.toUtf8(), name)));
-    c.exec("GRANT tulko_user TO " + role);
+    if (c.value("SELECT 1 FROM pg_catalog.pg_auth_members WHERE member = $1::regrole "
+                "AND roleid = 'tulko_user'::regrole",
+                {role}))
+        c.exec("REVOKE tulko_user FROM " + role);
     c.exec(QByteArray(script::kLoginPrivileges).replace("%1", role));
+    const QByteArray database = c.identifier(*c.value("SELECT current_database()"));
+    for (const char* bound : script::kStationSessionBounds)
+        c.exec("ALTER ROLE " + role + " IN DATABASE " + database + " SET " + bound);
 }
 
 // The notices of "already there, skipping" tell an administrator nothing.
@@ -61,7 +68,7 @@ void createObjects(Connection& c, const Credentials& credentials) {
     c.exec(script::kTables);
     c.exec(script::kRoutines);
     const QByteArray crypto = pgcryptoSchema(c);
-    c.exec("ALTER FUNCTION tulko.role_password_ok(text, text) SET search_path = pg_catalog, " + crypto +
+    c.exec("ALTER FUNCTION tulko.papel_confere(text, text) SET search_path = pg_catalog, " + crypto +
            ", pg_temp");
     c.exec(script::kPrivileges);
     c.execParams("INSERT INTO tulko_pec.papel_banco (nome, hash) VALUES ('TULKO_USER', " + crypto +

@@ -10,9 +10,13 @@
 //   the same sequence, for rows written without a key); the support tables relogio_servidor,
 //   papel_banco and proxima_procedencia;
 // - schema tulko, routines:
-//     tulko.set_role(role, password)    checks the role's password (ORA-01979 when wrong, ORA-01924 for a
-//                                       role without one), then SET ROLE for the rest of the session;
-//                                       membership gates it
+//     CALL tulko.set_role(role, password)   checks the role's password (ORA-01979 when wrong, ORA-01924
+//                                       for a role without one, ORA-28000 for a login refused after five
+//                                       failures in a row), then SET ROLE for the rest of the session; a
+//                                       procedure that commits the check's outcome before it tells it, so it
+//                                       must be called on its own (not inside a transaction block); its
+//                                       parts papel_confere, papel_concede, papel_devolve belong to the
+//                                       gatekeeper role tulko_porteiro
 //     tulko.set_nls_parameters()        the session's settings: ISO dates, the search path
 //                                       "tulko, oracle, public, pg_catalog" (DUAL, NVL, DECODE and
 //                                       MONTHS_BETWEEN from orafce; with it, DATE '...' is orafce's date,
@@ -28,11 +32,14 @@
 //                                       drops it), which MONTHS_BETWEEN of a timestamp or a text finds
 //   and tulko_pec.retorna_proxima_procedencia(id_registro_abate, ponto, motivo, n, tipo, id_procedencia),
 //   the next destination, as in the embedded database;
-// - roles: tulko_user (no login) may read the suite's tables and the view (not relogio_servidor nor
-//   papel_banco), update registro_abate, insert into and delete from historico_anomalia, use the sequence
-//   and run the routines; each station login is an upper-case server role (created quoted, as Oracle names
-//   are), NOINHERIT and a member of tulko_user, so it reaches the tables only after tulko.set_role. On its
-//   own a login may run the routines of schema tulko and nothing else of the suite.
+// - roles: tulko_user (no login) may read the suite's tables and the view (not relogio_servidor, nor
+//   papel_banco and the gate's tables), update registro_abate, insert into and delete from
+//   historico_anomalia, use the sequence and run the routines; tulko_porteiro (no login) owns the role's
+//   gate and may grant tulko_user; each station login is an upper-case server role (created quoted, as
+//   Oracle names are), NOINHERIT and no member of tulko_user: it takes the role only through
+//   tulko.set_role, which makes it a member for the instant of its SET ROLE. On its own a login may run
+//   the routines of schema tulko and nothing else of the suite. In each database a login gets the bounds
+//   that end the session of a station that vanished (script::kStationSessionBounds).
 //
 // Every function takes an open QPSQL connection of a superuser (or the database's owner with CREATEROLE,
 // orafce installed already) to the database it works on, and throws platform::DatabaseError with the
@@ -58,7 +65,8 @@ void generateDemo(QSqlDatabase admin, const DemoOptions& options);
 // Makes tulko.sysdate() run this many seconds from the server's own clock.
 void setServerClockOffset(QSqlDatabase admin, qint64 seconds);
 
-// Adds a station login (a member of tulko_user), or sets the password of an existing one.
+// Adds a station login, or sets the password of an existing one (and takes back a membership of
+// tulko_user that an older version gave it).
 void addUser(QSqlDatabase admin, const QString& user, const QString& password);
 
 } // namespace suitedb::server

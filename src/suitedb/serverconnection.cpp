@@ -127,6 +127,10 @@ QByteArray Connection::identifier(const QByteArray& name) {
     return QByteArray(escaped.get());
 }
 
+bool Connection::isUp() const {
+    return PQstatus(conn_) == CONNECTION_OK;
+}
+
 QByteArray Connection::passwordVerifier(const QByteArray& password, const QByteArray& role) {
     const Memory verifier(
         PQencryptPasswordConn(conn_, password.constData(), role.constData(), "scram-sha-256"));

@@ -36,6 +36,9 @@ public:
     QByteArray literal(const QByteArray& text);
     QByteArray identifier(const QByteArray& name);
 
+    // Whether the connection is still up (after a failure: whether the server refused, or the link went).
+    bool isUp() const;
+
     // The SCRAM verifier of a login's password, computed here so the password never reaches the server.
     QByteArray passwordVerifier(const QByteArray& password, const QByteArray& role);
 

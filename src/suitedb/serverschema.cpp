@@ -185,6 +185,22 @@ CREATE TABLE tulko_pec.PAPEL_BANCO (
     NOME VARCHAR(30) NOT NULL PRIMARY KEY,
     HASH VARCHAR(100) NOT NULL
 );
+
+-- The role's gate (the routines of schema tulko): failed checks in a row per login, and the end of its
+-- refusal once they reach the limit; the outcome of each session's last check, kept apart from the
+-- check so that it is committed before the session may learn it.
+CREATE TABLE tulko_pec.TENTATIVA_PAPEL (
+    USUARIO       NAME PRIMARY KEY,
+    FALHAS        INTEGER NOT NULL DEFAULT 0,
+    BLOQUEADO_ATE TIMESTAMPTZ
+);
+CREATE TABLE tulko_pec.CONFERENCIA_PAPEL (
+    PID     INTEGER PRIMARY KEY,
+    SESSAO  TEXT NOT NULL,
+    USUARIO NAME NOT NULL,
+    PAPEL   VARCHAR(30) NOT NULL,
+    CONFERE BOOLEAN NOT NULL
+);
 )SQL";
 
 const char* const kReferencesAndIndexes = R"SQL(

@@ -23,4 +23,8 @@ extern const char* const kPrivileges;
 // What a login may do on its own in this database: %1 stands for its quoted name.
 extern const char* const kLoginPrivileges;
 
+// The settings of a station login's sessions in this database that end the session of a station that
+// vanished (its PC off, its link cut) and with it the locks it held.
+extern const char* const kStationSessionBounds[6];
+
 } // namespace suitedb::server::script

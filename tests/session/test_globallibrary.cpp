@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
@@ -47,12 +48,12 @@ QString onPort(const SuiteDbFixture& db, quint16 port) {
     return QStringLiteral("127.0.0.1:%1/%2").arg(port).arg(db.serverName().section(u'/', -1));
 }
 
-// A station login of the server that was taken out of tulko_user: it logs in, runs the suite's routines,
-// and cannot enable the role. Roles belong to the whole server: the name is this process's own.
-QString loginOutsideTheRole(const SuiteDbFixture& db) {
-    const QString login = QStringLiteral("ESTACAO_FORA_%1").arg(QCoreApplication::applicationPid());
-    suitedb::server::addUser(db.raw(), login, db.credentials().password);
-    db.exec(QStringLiteral("REVOKE tulko_user FROM \"%1\"").arg(login));
+// A login of the server that the suite did not add: it logs in, and may not call the suite's routines.
+// Roles belong to the whole server: the name is this process's own.
+QString loginTheSuiteDidNotAdd(const SuiteDbFixture& db) {
+    const QString login = QStringLiteral("ESTACAO_ALHEIA_%1").arg(QCoreApplication::applicationPid());
+    db.exec(QStringLiteral("DROP ROLE IF EXISTS \"%1\"; CREATE ROLE \"%1\" LOGIN PASSWORD '%2'")
+                .arg(login, db.credentials().password));
     return login;
 }
 
@@ -135,6 +136,37 @@ private slots:
         QCOMPARE(session::GetEmpresa(), QVariant(0));
     }
 
+    // The role's password goes to the server bound, never in a statement's text: the server's log, which
+    // keeps the text of a failed statement, holds none of it, whether the password was wrong or the database
+    // had no suite.
+    void rolePasswordReachesNoLog() {
+        if (currentEngine() == Engine::Embedded)
+            QSKIP("The embedded database keeps no log");
+        SuiteDbFixture db;
+        const QString password = QStringLiteral("NOLOG%1").arg(QCoreApplication::applicationPid());
+        {
+            SessionFixture wrong(db, QStringLiteral("1"), password);
+            QVERIFY_THROWS_EXCEPTION(platform::DatabaseError, wrong.connect());
+        }
+        {
+            suitedb::Credentials credentials = db.credentials();
+            credentials.rolePassword = password;
+            SessionFixture noSuite(testserver::serverName(QStringLiteral("postgres")), credentials,
+                                   QStringLiteral("1"));
+            try {
+                noSuite.connect();
+                QFAIL("the connect succeeded");
+            } catch (const platform::DatabaseError& e) {
+                QVERIFY2(e.message().contains(QLatin1String("tulko")), qPrintable(e.message()));
+            }
+        }
+        QFile log(testserver::logFile());
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable(log.fileName()));
+        const QByteArray text = log.readAll();
+        QVERIFY(text.contains("CALL TULKO.SET_ROLE('TULKO_USER', $1)"));
+        QVERIFY(!text.contains(password.toLatin1()));
+    }
+
     // Every way a connect fails reaches the caller with the database's message (the server's own on the
     // server engine) and leaves nothing behind: no session, or, when the login got in and the role step
     // failed, a connection without role or company. A server that never answers is given up at the connect
@@ -164,8 +196,8 @@ private slots:
         const Aim serverSilent = [](const SuiteDbFixture& db, const Ports& ports, Params& params) {
             params.databaseName = onPort(db, ports.silent);
         };
-        const Aim notAMember = [](const SuiteDbFixture& db, const Ports&, Params& params) {
-            params.userName = loginOutsideTheRole(db);
+        const Aim foreignLogin = [](const SuiteDbFixture& db, const Ports&, Params& params) {
+            params.userName = loginTheSuiteDidNotAdd(db);
         };
         // clang-format off
         QTest::newRow("wrong password") << wrongPassword << false
@@ -176,8 +208,8 @@ private slots:
             << "the server name is empty" << "Nome do servidor inválido";
         QTest::newRow("server down") << serverDown << false << "" << "Connection refused";
         QTest::newRow("server unreachable") << serverSilent << false << "" << "timeout expired";
-        QTest::newRow("login not a member of the role") << notAMember << true
-            << "" << R"(permission denied to set role "tulko_user")";
+        QTest::newRow("login the suite did not add") << foreignLogin << true
+            << "" << "permission denied for schema tulko";
         // clang-format on
     }
     void loginFailuresReachTheCaller() {

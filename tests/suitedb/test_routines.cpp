@@ -1,3 +1,4 @@
+#include "platform/error.h"
 #include "suitedb/routines.h"
 #include "suitedb/server.h"
 #include "support/engine.h"
@@ -204,13 +205,14 @@ private slots:
         QFETCH(QString, password);
         QFETCH(QString, expected);
         QSqlDatabase db = fx().openLogin(fx().credentials().user, fx().credentials().password);
-        QSqlQuery q(db);
-        q.prepare(onServer() ? "SELECT tulko.set_role(?, ?)" : "SELECT TULKO_SET_ROLE(?, ?)");
-        q.addBindValue(role);
-        q.addBindValue(password);
-        const QString result = q.exec() ? (q.next() && answersNothing(q) ? "NULL" : "value")
-                                        : "error: " + messageOf(q.lastError());
+        QString result = QStringLiteral("NULL");
+        try {
+            SuiteDbFixture::enableRole(db, role, password);
+        } catch (const platform::DatabaseError& e) {
+            result = "error: " + e.message();
+        }
         QCOMPARE(result, expected);
+        QSqlQuery q(db);
         const bool enabled = q.exec("SELECT COUNT(*) FROM TULKO_PEC.IDADE");
         QCOMPARE(enabled, expected == "NULL");
     }

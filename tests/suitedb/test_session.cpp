@@ -161,11 +161,7 @@ private slots:
         QCOMPARE(run(db, QStringLiteral("INSERT INTO %1 (CHAVE, NUMERO) VALUES (10, 1)").arg(keyTable())),
                  QString());
 
-        QSqlQuery role(db);
-        role.prepare(onServer() ? "SELECT tulko.set_role('TULKO_USER', ?)"
-                                : "SELECT TULKO_SET_ROLE('TULKO_USER', ?)");
-        role.addBindValue(fx.credentials().rolePassword);
-        QVERIFY2(role.exec(), qPrintable(role.lastError().text()));
+        SuiteDbFixture::enableRole(db, "TULKO_USER", fx.credentials().rolePassword);
         QCOMPARE(count(db, "SELECT COUNT(*) FROM TULKO_PEC.REGISTRO_ABATE"), 0);
         // The embedded role writes any of the suite's tables; the server's what the station writes.
         QCOMPARE(run(db, onServer() ? "UPDATE TULKO_PEC.REGISTRO_ABATE SET SEXO = 'M'"

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "suitedb/server.h"
+#include "suitedb/serverconnection.h"
 #include "suitedb/session.h"
 #include "suitedb/sqlite.h"
 #include "support/testserver.h"
@@ -214,20 +215,32 @@ QVariant SuiteDbFixture::scalar(const QString& sql) const {
 QSqlDatabase SuiteDbFixture::openSession(qint64 company) {
     QSqlDatabase db = openLogin(credentials_.user, credentials_.password);
     if (engine_ == Engine::Server) {
-        run(db, QStringLiteral("SELECT tulko.set_role('TULKO_USER', ?)"), {credentials_.rolePassword},
-            QStringLiteral("tulko.set_role"));
+        enableRole(db, QStringLiteral("TULKO_USER"), credentials_.rolePassword);
         run(db, QStringLiteral("SELECT tulko.set_nls_parameters()"), {},
             QStringLiteral("tulko.set_nls_parameters"));
         run(db, QStringLiteral("SELECT tulko.set_empresa(?)"), {company},
             QStringLiteral("tulko.set_empresa"));
         return db;
     }
-    run(db, QStringLiteral("SELECT TULKO_SET_ROLE('TULKO_USER', ?)"), {credentials_.rolePassword},
-        QStringLiteral("TULKO_SET_ROLE"));
+    enableRole(db, QStringLiteral("TULKO_USER"), credentials_.rolePassword);
     run(db, QStringLiteral("SELECT TULKO_SET_NLS_PARAMETERS()"), {},
         QStringLiteral("TULKO_SET_NLS_PARAMETERS"));
     run(db, QStringLiteral("SELECT TULKO_SET_EMPRESA(?)"), {company}, QStringLiteral("TULKO_SET_EMPRESA"));
     return db;
+}
+
+void SuiteDbFixture::enableRole(const QSqlDatabase& db, const QString& role, const QString& password) {
+    if (db.driverName() == QLatin1String("QPSQL")) {
+        suitedb::server::Connection(db).execParams("CALL tulko.set_role($1, $2)",
+                                                   {role.toUtf8(), password.toUtf8()});
+        return;
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT TULKO_SET_ROLE(?, ?)"));
+    query.addBindValue(role);
+    query.addBindValue(password);
+    if (!query.exec())
+        throw platform::DatabaseError(query.lastError().databaseText());
 }
 
 QSqlDatabase SuiteDbFixture::openLogin(const QString& user, const QString& password) {

@@ -71,6 +71,11 @@ public:
     // with the database's message. Closed and removed with the fixture.
     QSqlDatabase openLogin(const QString& user, const QString& password);
 
+    // Enables a role on a session of a login with the password given, as the module does on connect (on the
+    // server: the routine called with both bound by the extended protocol). Throws platform::DatabaseError
+    // with the database's message.
+    static void enableRole(const QSqlDatabase& db, const QString& role, const QString& password);
+
 private:
     void makeFolder();
     void createServerDatabase(const suitedb::DemoOptions* demo);

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -42,6 +43,13 @@ Address address() {
     if (!ok || port <= 0 || port > 65535)
         noServer(QStringLiteral("%1 is not a port number").arg(portFile.fileName()));
     return {QDir(folder).filePath(QStringLiteral("socket")), port};
+}
+
+QString logFile() {
+    const QDir folder(qEnvironmentVariable("CRONOLOGIA_TEST_SERVER"));
+    const QFileInfo data(folder.filePath(QStringLiteral("data")));
+    const QDir home = data.isSymLink() ? QFileInfo(data.symLinkTarget()).dir() : folder;
+    return home.filePath(QStringLiteral("server.log"));
 }
 
 QSqlDatabase openAsSuperuser(const QString& name, const QString& database) {

@@ -20,6 +20,9 @@ struct Address {
 // Where the server listens. Throws platform::Error, with what to do, when there is no server.
 Address address();
 
+// The server's log file: in the server's folder, or in the private folder its data lives in.
+QString logFile();
+
 // A new connection named `name`, opened as the superuser through the socket to `database`. Throws
 // platform::DatabaseError with the server's message.
 QSqlDatabase openAsSuperuser(const QString& name, const QString& database);

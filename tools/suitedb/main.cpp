@@ -40,7 +40,7 @@ create and demo take the first login and the role password from the environment:
   SUITEDB_USER, SUITEDB_PASSWORD, SUITEDB_ROLE_PASSWORD
 On a server the tool works as an administrator (a superuser, or a role that may create databases and
 roles), named as for any PostgreSQL client: PGUSER and PGPASSWORD (or ~/.pgpass); the login of SUITEDB_USER
-becomes a server role of that name in upper case, a member of tulko_user.
+becomes a server role of that name in upper case, which takes the role tulko_user only with its password.
 )";
 
 class UsageError : public platform::Error {
