@@ -34,8 +34,14 @@ user=$(sed -n 's/^USER=//p' "$folder/credentials")
 password=$(sed -n 's/^PASSWORD=//p' "$folder/credentials")
 role_password=$(sed -n 's/^ROLE_PASSWORD=//p' "$folder/credentials")
 (umask 077; printf '[Database]\nDriver=QPSQL\nRolePassword=%s\n' "$role_password" >"$folder/cronologia.ini")
-loaded=$(psql -h "$folder/socket" -p "$port" -U postgres -Atc "SELECT 1 FROM pg_database WHERE datname = 'suite'" \
-  postgres)
+as_admin() { psql -h "$folder/socket" -p "$port" -U postgres -Atq "$@"; }
+loaded=$(as_admin -c "SELECT 1 FROM pg_database WHERE datname = 'suite'" postgres)
+# A demo database made before the role's gate lets its login take the role by membership: made again.
+if [ -n "$loaded" ] && [ -z "$(as_admin -c "SELECT 1 FROM pg_proc WHERE proname = 'papel_confere'" suite)" ]; then
+  echo "The demo database was made by an older version; it is made again"
+  as_admin -c "DROP DATABASE suite" postgres
+  loaded=
+fi
 if [ -z "$loaded" ]; then
   echo "Loading the demo plant into the database suite (once)"
   PGUSER=postgres SUITEDB_USER=$user SUITEDB_PASSWORD=$password SUITEDB_ROLE_PASSWORD=$role_password \

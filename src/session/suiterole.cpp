@@ -30,6 +30,11 @@ void enableOnServer(const QSqlDatabase& db, const QString& password) {
 
 } // namespace
 
+QString oracleRoleStatement(const QString& password) {
+    return QString(catalog::SetRole.text(platform::Dialect::Oracle))
+        .replace(QLatin1Char(':') + kPassword, password);
+}
+
 void enableSuiteRole(const QSqlDatabase& db, platform::Dialect dialect, const QString& password) {
     if (dialect == platform::Dialect::PostgreSQL) {
         enableOnServer(db, password);
@@ -37,8 +42,7 @@ void enableSuiteRole(const QSqlDatabase& db, platform::Dialect dialect, const QS
     }
     platform::Query query(db);
     if (dialect == platform::Dialect::Oracle) {
-        // Only capital letters and digits get here (ModuleSettings::check).
-        query.setSql(QString(catalog::SetRole.text(dialect)).replace(QLatin1Char(':') + kPassword, password));
+        query.setSql(oracleRoleStatement(password));
     } else {
         query.setStatement(catalog::SetRole);
         query.setParam(kPassword, platform::ParamType::Text, password);

@@ -15,4 +15,8 @@ namespace session {
 // platform::DatabaseError with the database's message.
 void enableSuiteRole(const QSqlDatabase& db, platform::Dialect dialect, const QString& password);
 
+// The text Oracle runs: its SET ROLE with the password written in (only capitals and digits get there,
+// ModuleSettings::check sees to it).
+QString oracleRoleStatement(const QString& password);
+
 } // namespace session

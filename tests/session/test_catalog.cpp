@@ -1,5 +1,6 @@
 #include "platform/sqlparameters.h"
 #include "session/catalog.h"
+#include "session/suiterole.h"
 
 #include <QSet>
 #include <QTest>
@@ -37,6 +38,12 @@ private slots:
                          sorted(platform::toPositional(oracle).names));
             }
         }
+    }
+
+    // Oracle binds nothing in SET ROLE: the suite's text, the password written at its end.
+    void oracleRoleStatementEndsWithThePassword() {
+        QCOMPARE(session::oracleRoleStatement(QStringLiteral("ABC123")),
+                 QStringLiteral("SET ROLE TULKO_USER IDENTIFIED BY ABC123"));
     }
 };
 
