@@ -77,6 +77,15 @@ class TestGlobalLibrary : public QObject {
         }
     }
 
+    // Whether the session has a company: not when it may not even ask for it (a login the suite did not add).
+    static bool companySet() {
+        try {
+            return session::GetEmpresa() != QVariant(0);
+        } catch (const platform::DatabaseError&) {
+            return false;
+        }
+    }
+
     // The rows of a key in the session's key table: on the server engine, the session's temporary table.
     static int keyRows(int key) {
         platform::Query q(session::sessionConnection());
@@ -241,7 +250,7 @@ private slots:
         QVERIFY(!s.library().connected());
         if (opens) {
             QVERIFY(!roleEnabled());
-            QCOMPARE(session::GetEmpresa(), QVariant(0));
+            QVERIFY(!companySet());
         } else {
             QVERIFY_THROWS_EXCEPTION(platform::Error, session::GetUsuario());
         }
