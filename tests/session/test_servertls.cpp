@@ -67,10 +67,11 @@ QString otherCertificate(const QTemporaryDir& dir) {
     const QString certificate = dir.filePath(QStringLiteral("other-ca.crt"));
     QProcess openssl;
     openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
-                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("1"),
-                   QStringLiteral("-subj"), QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                   QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                   QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                   QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=localhost"), QStringLiteral("-keyout"),
                    dir.filePath(QStringLiteral("other-ca.key")), QStringLiteral("-out"), certificate});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         qWarning("openssl: %s", openssl.readAllStandardError().constData());
@@ -234,6 +235,7 @@ private slots:
     void optionsReachLibpqAsGiven_data() {
         QTest::addColumn<QString>("sslMode");
         QTest::addColumn<QString>("rootCert");
+        // clang-format off
         QTest::newRow("plain path") << "verify-full" << "/etc/frigorifico/ca.crt";
         QTest::newRow("no root certificate") << "" << "";
         QTest::newRow("blanks") << "verify-ca" << "/etc/certificados da planta/ca 1.crt";
@@ -241,6 +243,7 @@ private slots:
         QTest::newRow("quote that would add a keyword") << "verify-full" << "/tmp/a' host='elsewhere";
         QTest::newRow("backslash at the end") << "verify-full" << R"(/tmp/ca\)";
         QTest::newRow("unchecked mode with a keyword") << "require host=elsewhere" << "";
+        // clang-format on
     }
     void optionsReachLibpqAsGiven() {
         QFETCH(QString, sslMode);
@@ -277,20 +280,22 @@ private slots:
         QTest::addColumn<QString>("host");
         QTest::addColumn<QString>("tlsLines"); // %1: the server's certificate
         QTest::addColumn<bool>("tls");
+        // clang-format off
         QTest::newRow("default") << "127.0.0.1" << "" << true;
         QTest::newRow("verify-full by name") << "localhost" << "SslMode=verify-full\nSslRootCert=%1\n" << true;
-        QTest::newRow("verify-full by address")
-            << "127.0.0.1" << "SslMode=verify-full\nSslRootCert=%1\n" << true;
+        QTest::newRow("verify-full by IP") << "127.0.0.1" << "SslMode=verify-full\nSslRootCert=%1\n" << true;
         QTest::newRow("verify-ca") << "127.0.0.1" << "SslMode=verify-ca\nSslRootCert=%1\n" << true;
         QTest::newRow("require") << "localhost" << "SslMode=require\n" << true;
         QTest::newRow("disable, as the settings say") << "127.0.0.1" << "SslMode=disable\n" << false;
+        // clang-format on
     }
     void sessionUsesTheSettingsTls() {
         QFETCH(QString, host);
         QFETCH(QString, tlsLines);
         QFETCH(bool, tls);
         SuiteDbFixture db(Engine::Server);
-        const ModuleSettingsFile settings(serverIni(tlsLines.replace(QLatin1String("%1"), serverCertificate())));
+        const ModuleSettingsFile settings(
+            serverIni(tlsLines.replace(QLatin1String("%1"), serverCertificate())));
         const auto station = stationOn(serverNameAt(db, host));
         QString error = errorOf([&] { station->connect(); });
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -329,8 +334,8 @@ private slots:
         QFETCH(QString, sslMode);
         SuiteDbFixture db(Engine::Server);
         QTemporaryDir dir;
-        const ModuleSettingsFile settings(serverIni(
-            QStringLiteral("SslMode=%1\nSslRootCert=%2\n").arg(sslMode, otherCertificate(dir))));
+        const ModuleSettingsFile settings(
+            serverIni(QStringLiteral("SslMode=%1\nSslRootCert=%2\n").arg(sslMode, otherCertificate(dir))));
         const auto station = stationOn(serverNameAt(db, QStringLiteral("localhost")));
         const QString error = errorOf([&] { station->connect(); });
         const QString where = QStringLiteral("Servidor localhost, porta %1, banco %2: ")
@@ -359,8 +364,9 @@ private slots:
         QVERIFY(peer.port() != 0);
         const auto station = stationOn(QStringLiteral("127.0.0.1:%1/suite").arg(peer.port()));
         const QString error = errorOf([&] { station->connect(); });
-        QVERIFY2(error.startsWith(QStringLiteral("Servidor 127.0.0.1, porta %1, banco suite: ").arg(peer.port())),
-                 qPrintable(error));
+        QVERIFY2(
+            error.startsWith(QStringLiteral("Servidor 127.0.0.1, porta %1, banco suite: ").arg(peer.port())),
+            qPrintable(error));
         if (!loginSent)
             QVERIFY2(error.contains(QLatin1String("SSL was required")), qPrintable(error));
         QVERIFY(!station->isOpen());
