@@ -6,6 +6,7 @@
 #include "platform/sqlerror.h"
 #include "session/formatsettings.h"
 #include "session/servername.h"
+#include "session/servertls.h"
 #include "session/statements_session.h"
 #include "session/suiterole.h"
 #include "suitedb/session.h"
@@ -137,9 +138,9 @@ void TGlobal_Library::connect() {
     settings.check();
     QSqlDatabase db = DBXConnection();
     if (!db.isOpen())
-        open(db, settings.driver);
+        open(db, settings);
     setUp_ = false;
-    rolePassword_ = settings.rolePassword;
+    settings_ = settings;
     company_ = defaultCompany();
     DBXConnectionAfterConnect(db);
     setUp_ = true;
@@ -151,7 +152,7 @@ void TGlobal_Library::reconnect() {
     platform::PreparedStatements::forgetAll(db);
     db.close();
     try {
-        open(db, db.driverName());
+        open(db, settings_);
     } catch (const platform::DatabaseError& e) {
         throw platform::ConnectionLost(e.message());
     }
@@ -165,7 +166,8 @@ void TGlobal_Library::reconnect() {
     }
 }
 
-void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
+void TGlobal_Library::open(QSqlDatabase& db, const ModuleSettings& settings) {
+    const QString& driver = settings.driver;
     if (driver != db.driverName())
         throw platform::Error(
             QStringLiteral("O driver de banco de dados da configuração do módulo mudou para %1 "
@@ -190,7 +192,8 @@ void TGlobal_Library::open(QSqlDatabase& db, const QString& driver) {
         db.setDatabaseName(address.database);
         // Logins are upper-case names there, as Oracle folds an unquoted user name.
         db.setUserName(params_.userName.trimmed().toUpper());
-        db.setConnectOptions(serverConnectOptions());
+        // TLS is settled before the driver sends the login: its failures come out of open() as any other.
+        db.setConnectOptions(serverConnectOptions() + u';' + serverTlsOptions(address.host, settings));
     } else {
         db.setDatabaseName(params_.databaseName);
         db.setUserName(params_.userName);
@@ -215,7 +218,7 @@ double TGlobal_Library::defaultCompany() const {
 
 void TGlobal_Library::DBXConnectionAfterConnect(QSqlDatabase Sender) {
     platform::Query query(Sender);
-    enableSuiteRole(Sender, query.dialect(), rolePassword_);
+    enableSuiteRole(Sender, query.dialect(), settings_.rolePassword);
     query.setStatement(session::catalog::SetNlsParameters);
     query.execute();
     query.setStatement(session::catalog::SetEmpresa);

@@ -30,9 +30,9 @@ public:
         bool operator==(const ConnectionParams&) const = default;
     };
 
-    // The module's settings (driver, role password) are read from the settings file at each connect; the
-    // connections are made at once, for the driver the file names (windows and dialogs made before the
-    // connect hold them)...
+    // The module's settings (driver, role password, the server's TLS) are read from the settings file at each
+    // connect; the connections are made at once, for the driver the file names (windows and dialogs made
+    // before the connect hold them)...
     TGlobal_Library();
     // ...unless the settings are given here (tests).
     explicit TGlobal_Library(ModuleSettings settings);
@@ -86,11 +86,11 @@ public:
 private:
     explicit TGlobal_Library(std::optional<ModuleSettings> settings, const QString& driver);
     void FormCreate();
-    void open(QSqlDatabase& db, const QString& driver);
+    void open(QSqlDatabase& db, const ModuleSettings& settings);
     double defaultCompany() const;
 
     std::optional<ModuleSettings> givenSettings_;
-    QString rolePassword_; // of the settings read for the latest connect
+    ModuleSettings settings_; // read for the latest connect: its role password and TLS make a lost one anew
     QString mainName_;
     QString threadsName_;
     ConnectionParams params_;

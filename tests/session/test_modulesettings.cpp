@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using session::ModuleSettings;
 
@@ -133,6 +134,64 @@ private slots:
                  qPrintable(message));
         if (!secret.isEmpty())
             QVERIFY2(!message.contains(secret), qPrintable(message));
+    }
+
+    // The server's TLS: libpq's mode and the root certificate, read as given.
+    void readsTheServerTls() {
+        QTemporaryDir dir;
+        const QString certificate = dir.filePath(QStringLiteral("ca da planta.crt"));
+        QVERIFY(QFile(certificate).open(QIODevice::WriteOnly));
+        ModuleSettingsFile file(QStringLiteral("[Database]\nDriver=QPSQL\nRolePassword=ABC\n"
+                                               "sslmode=verify-full ; the plant's CA\nSslRootCert=\"%1\"\n")
+                                    .arg(certificate)
+                                    .toUtf8());
+        const ModuleSettings settings = ModuleSettings::load();
+        QCOMPARE(settings.sslMode, QStringLiteral("verify-full"));
+        QCOMPARE(settings.sslRootCert, certificate);
+    }
+
+    // A mode libpq does not know, or a root certificate libpq would not find or could not be given, is
+    // refused with the key's name; a mode, with the ones to use. %1 is a folder of the test's.
+    void refusesBadServerTls_data() {
+        QTest::addColumn<QString>("lines");
+        QTest::addColumn<QStringList>("says");
+        const QStringList modeNamed{QStringLiteral("SslMode"),
+                                    QStringLiteral("disable, allow, prefer, require, "
+                                                   "verify-ca ou verify-full")};
+        QTest::newRow("mode in capitals") << "SslMode=REQUIRE" << (modeNamed + QStringList{"\"REQUIRE\""});
+        QTest::newRow("mode unknown") << "SslMode=on" << modeNamed;
+        QTest::newRow("mode with a keyword") << "SslMode=\"require host=elsewhere\"" << modeNamed;
+        QTest::newRow("certificate missing")
+            << "SslRootCert=%1/missing.crt" << QStringList{"SslRootCert", "não existe", "missing.crt"};
+        QTest::newRow("certificate a folder")
+            << "SslRootCert=%1" << QStringList{"SslRootCert", "arquivo comum"};
+        QTest::newRow("certificate relative")
+            << "SslRootCert=certs/ca.crt" << QStringList{"SslRootCert", "caminho absoluto"};
+        QTest::newRow("certificate with a semicolon")
+            << "SslRootCert=\"%1/a;b.crt\"" << QStringList{"SslRootCert", "\";\""};
+        if (::geteuid() != 0) // root reads any file
+            QTest::newRow("certificate unreadable")
+                << "SslRootCert=%1/locked.crt" << QStringList{"SslRootCert", "não pode ser lido"};
+    }
+    void refusesBadServerTls() {
+        QFETCH(QString, lines);
+        QFETCH(QStringList, says);
+        QTemporaryDir dir;
+        for (const char* name : {"a;b.crt", "locked.crt"})
+            QVERIFY(QFile(dir.filePath(QString::fromLatin1(name))).open(QIODevice::WriteOnly));
+        QFile::setPermissions(dir.filePath(QStringLiteral("locked.crt")), QFile::WriteOwner);
+        ModuleSettingsFile file("[Database]\nDriver=QPSQL\nRolePassword=ABC\n" +
+                                lines.replace(QLatin1String("%1"), dir.path()).toUtf8() + "\n");
+        const QString message = errorOf([] { ModuleSettings::load(); });
+        for (const QString& part : says)
+            QVERIFY2(message.contains(part), qPrintable(message));
+    }
+
+    // The other drivers have no use for either key: whatever they hold does not stop the station.
+    void serverTlsIsNoneOfTheOtherDriversBusiness() {
+        ModuleSettingsFile file("[Database]\nDriver=QSQLITE\nRolePassword=ABC\nSslMode=on\n"
+                                "SslRootCert=/nowhere/ca.crt\n");
+        QCOMPARE(ModuleSettings::load().driver, QStringLiteral("QSQLITE"));
     }
 
     void refusesUnknownDriversAndMissingFiles() {
