@@ -209,6 +209,7 @@ private slots:
         QCOMPARE(admin.run("BEGIN"), QString());
         QCOMPARE(admin.run("SET LOCAL lock_timeout = '30s'"), QString());
         QCOMPARE(admin.run("LOCK TABLE tulko_pec.historico_anomalia IN SHARE MODE"), QString());
+        qInfo("the vanished session's lock was freed after %lld ms", waiting.elapsed());
         QVERIFY2(waiting.elapsed() < 12000, qPrintable(QString::number(waiting.elapsed())));
         QCOMPARE(admin.run("COMMIT"), QString());
         QVERIFY(!vanished.run("COMMIT").isEmpty());
