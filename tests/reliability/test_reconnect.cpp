@@ -18,7 +18,9 @@
 
 #include <functional>
 
+using roadplant::classifica;
 using roadplant::digita;
+using roadplant::idIdade;
 using roadplant::tecla;
 
 namespace {
@@ -27,22 +29,6 @@ const QString aguardando = QStringLiteral("Aguardando Leitura do Crachá!");
 const QString semConexao = QStringLiteral("Sem conexão com o banco de dados! Leia o Crachá novamente.");
 const QString naoGravada =
     QStringLiteral("Conexão perdida! Classificação NÃO gravada. Leia o Crachá novamente.");
-
-// The badge read, the age class typed and confirmed with F12.
-void classifica(TF_ClassificacaoCronologia* w, const char* cracha, const char* idade) {
-    w->ComDataPacketPacket(QString::fromLatin1(cracha));
-    QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-    w->edtIdade->clear();
-    digita(QString::fromLatin1(idade));
-    tecla(Qt::Key_Return);
-    tecla(Qt::Key_F12);
-}
-
-QString idIdade(StationFixture& fx, int id) {
-    return fx.db
-        .scalar(QStringLiteral("SELECT ID_IDADE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1").arg(id))
-        .toString();
-}
 
 // The station's sessions on the fixture's database ended by the server, as an administrator's command ends
 // them; answers how many, once they are gone.

@@ -2,6 +2,7 @@
 
 #include "station/classificacaocronologia.h"
 
+#include <QLineEdit>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -120,6 +121,22 @@ QStringList historicoDe(StationFixture& f, int idRegistro) {
         linhas << q.value(0).toString() + u'/' + q.value(1).toString() + u'/' + q.value(2).toString();
     linhas.sort();
     return linhas;
+}
+
+QString idIdade(StationFixture& f, int idRegistro) {
+    return f.db
+        .scalar(QStringLiteral("SELECT ID_IDADE FROM REGISTRO_ABATE WHERE ID_REGISTRO_ABATE = %1")
+                    .arg(idRegistro))
+        .toString();
+}
+
+void classifica(TF_ClassificacaoCronologia* w, const QString& cracha, const QString& idade) {
+    w->ComDataPacketPacket(cracha);
+    QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+    w->edtIdade->clear();
+    digita(idade);
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_F12);
 }
 
 QString retrato(StationFixture& f) {

@@ -42,6 +42,12 @@ QStringList historicoDe(StationFixture& f, int idRegistro);
 // Every row of the slaughter records and the anomaly history, to compare the database before and after.
 QString retrato(StationFixture& f);
 
+// A record's age class on file (ID_IDADE) as text; empty when there is no such record.
+QString idIdade(StationFixture& f, int idRegistro);
+
+// The badge read, the age class typed over what the screen shows, Enter and F12, as the operator does it.
+void classifica(TF_ClassificacaoCronologia* w, const QString& cracha, const QString& idade);
+
 // A key stroke, or typed text, at the control that has the focus, as the operator gives them.
 inline void tecla(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QWidget* alvo = QApplication::focusWidget();
