@@ -8,7 +8,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlError>
@@ -46,10 +45,7 @@ Address address() {
 }
 
 QString logFile() {
-    const QDir folder(qEnvironmentVariable("CRONOLOGIA_TEST_SERVER"));
-    const QFileInfo data(folder.filePath(QStringLiteral("data")));
-    const QDir home = data.isSymLink() ? QFileInfo(data.symLinkTarget()).dir() : folder;
-    return home.filePath(QStringLiteral("server.log"));
+    return QDir(qEnvironmentVariable("CRONOLOGIA_TEST_SERVER")).filePath(QStringLiteral("server.log"));
 }
 
 QSqlDatabase openAsSuperuser(const QString& name, const QString& database) {

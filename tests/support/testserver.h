@@ -20,7 +20,7 @@ struct Address {
 // Where the server listens. Throws platform::Error, with what to do, when there is no server.
 Address address();
 
-// The server's log file: in the server's folder, or in the private folder its data lives in.
+// The server's log file (in the server's folder, or linked from it to the private folder its data lives in).
 QString logFile();
 
 // A new connection named `name`, opened as the superuser through the socket to `database`. Throws
