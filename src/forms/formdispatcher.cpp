@@ -1,7 +1,5 @@
 #include "forms/formdispatcher.h"
 
-#include "platform/dialogs.h"
-
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -110,13 +108,13 @@ void TCF_Global_Form7::Dispatcher::dispatchKey(QWidget* receiver, const QKeyEven
     // Enter on a focused push button clicks it before any handler sees the key.
     if (auto* button = qobject_cast<QPushButton*>(receiver);
         button && isEnter(event.key()) && (shift & ~Qt::KeypadModifier) == Qt::NoModifier) {
-        platform::guarded(&form_, [button] { button->click(); });
+        form_.runGuarded([button] { button->click(); });
         return;
     }
 
     int key = event.key();
     bool keyDownDone = false;
-    platform::guarded(&form_, [&] {
+    form_.runGuarded([&] {
         if (form_.KeyPreview())
             form_.FormKeyDown(key, shift);
         if (key != 0 && original)
@@ -147,7 +145,7 @@ void TCF_Global_Form7::Dispatcher::typeCharacter(QChar typed, const QKeyEvent& e
     QChar character = typed;
     QPointer<QWidget> control;
     bool handled = false;
-    platform::guarded(&form_, [&] {
+    form_.runGuarded([&] {
         if (form_.KeyPreview())
             form_.FormKeyPress(character);
         if (character.isNull())
@@ -200,13 +198,13 @@ void TCF_Global_Form7::Dispatcher::focusEntered(QWidget* widget) {
             return;
         const auto entry = control ? handlers_.find(control.data()) : handlers_.end();
         if (entry != handlers_.end() && entry->second.exit)
-            platform::guarded(&form_, FocusHandler(entry->second.exit));
+            form_.runGuarded(FocusHandler(entry->second.exit));
     }
     for (const QPointer<QWidget>& control : entering) {
         if (!alive || focused_ != widget)
             return;
         const auto entry = control ? handlers_.find(control.data()) : handlers_.end();
         if (entry != handlers_.end() && entry->second.enter)
-            platform::guarded(&form_, FocusHandler(entry->second.enter));
+            form_.runGuarded(FocusHandler(entry->second.enter));
     }
 }

@@ -242,3 +242,15 @@ bool TCF_Global_Form7::event(QEvent* event) {
     }
     return result;
 }
+
+void TCF_Global_Form7::runGuarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        handlerFailed(error);
+    }
+}
+
+void TCF_Global_Form7::handlerFailed(const std::exception& error) {
+    platform::showError(error, this);
+}

@@ -30,8 +30,9 @@ class QToolBar;
 // another control of the window taking it (disabled, focus cleared) runs its exit handler when the next
 // control is entered.
 //
-// Every handler runs guarded: an exception it throws is shown by platform::showError and the window
-// carries on. Handlers may move the focus, switch the preview and process pending messages.
+// Every handler runs guarded: an exception it throws goes to handlerFailed (by default shown by
+// platform::showError) and the window carries on. Handlers may move the focus, switch the preview and process
+// pending messages.
 //
 // The client area below Panel_ToolBar belongs to the descendant: place controls there by geometry or by
 // a layout set on the window whose top margin is Panel_ToolBar's height. A descendant changes the
@@ -63,6 +64,10 @@ public:
     void showModal();
     void showModeless();
 
+    // Runs code of the window as its handlers run: an exception goes to handlerFailed and the window
+    // carries on.
+    void runGuarded(const std::function<void()>& handler);
+
 protected:
     // Runs only while the key preview is on.
     virtual void FormKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -74,6 +79,8 @@ protected:
     // throws reaches the caller of showModal or showModeless; under a plain show() the default error
     // display shows it and the window stays open.
     virtual void FormShow();
+    // Tells the operator of an error a handler threw; platform::showError unless a window knows better.
+    virtual void handlerFailed(const std::exception& error);
     // Runs once, when the window is first polished: before its first show, or earlier when someone calls
     // ensurePolished(). Nothing here; TCF_Single_Form7 wires its menu in it.
     virtual void FormCreate();

@@ -35,4 +35,11 @@ private:
     QString detail_;
 };
 
+// The connection was lost after the commit had been sent: the server may have committed before the loss, or
+// not. Only a look at what the database holds, on a new session, tells which.
+class CommitOutcomeUnknown : public ConnectionLost {
+public:
+    using ConnectionLost::ConnectionLost;
+};
+
 } // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/preparedstatements.h"
 #include "platform/sqlerror.h"
 #include "platform/statementcount.h"
+#include "platform/statementdeadline.h"
 #include "platform/statementobserver.h"
 #include "platform/typemapping.h"
 
@@ -156,6 +157,12 @@ void Query::fail(QSqlQuery& prepared, const QString& text) {
 
 void Query::open() {
     close();
+    bounded(db_, [this] { fetch(); });
+    open_ = true;
+    row_ = 0;
+}
+
+void Query::fetch() {
     const std::shared_ptr<QSqlQuery> statement = run();
     QSqlQuery& q = *statement;
     const QSqlRecord record = q.record();
@@ -177,16 +184,16 @@ void Query::open() {
     q.finish();
     if (error.isValid())
         throwStatementError(db_, error);
-    open_ = true;
-    row_ = 0;
 }
 
 void Query::execute() {
     close();
-    const std::shared_ptr<QSqlQuery> statement = run();
-    QSqlQuery& q = *statement;
-    rowsAffected_ = q.numRowsAffected();
-    q.finish();
+    bounded(db_, [this] {
+        const std::shared_ptr<QSqlQuery> statement = run();
+        QSqlQuery& q = *statement;
+        rowsAffected_ = q.numRowsAffected();
+        q.finish();
+    });
 }
 
 void Query::executeBatch(const QString& name, ParamType type, const QVariantList& values) {
@@ -213,17 +220,19 @@ void Query::executeBatch(const QString& name, ParamType type, const QVariantList
         }
         columns << std::move(column);
     }
-    const std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        prepared->bindValue(static_cast<int>(i), columns[i]);
-    const bool ran = prepared->execBatch();
-    const bool oneOperation = db_.driver()->hasFeature(QSqlDriver::BatchOperations);
-    StatementCount::add(db_, oneOperation ? 1 : values.size());
-    StatementObserver::notifyBatch(db_, p.text, columns, oneOperation);
-    if (!ran)
-        fail(*prepared, p.text);
-    rowsAffected_ = prepared->numRowsAffected();
-    prepared->finish();
+    bounded(db_, [&] {
+        const std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            prepared->bindValue(static_cast<int>(i), columns[i]);
+        const bool ran = prepared->execBatch();
+        const bool oneOperation = db_.driver()->hasFeature(QSqlDriver::BatchOperations);
+        StatementCount::add(db_, oneOperation ? 1 : values.size());
+        StatementObserver::notifyBatch(db_, p.text, columns, oneOperation);
+        if (!ran)
+            fail(*prepared, p.text);
+        rowsAffected_ = prepared->numRowsAffected();
+        prepared->finish();
+    });
 }
 
 void Query::close() {

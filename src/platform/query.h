@@ -93,6 +93,7 @@ private:
     QVariant bindValue(const QString& name, const Param& param) const;
     const PositionalSql& parsed();
     std::shared_ptr<QSqlQuery> run(); // the connection's prepared statement of the text, run
+    void fetch();                     // runs the statement and keeps its rows
     [[noreturn]] void fail(QSqlQuery& prepared, const QString& text);
 
     QSqlDatabase db_;

@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 namespace platform {
@@ -48,13 +49,32 @@ bool sessionEndedByServer(const QSqlError& error) {
            code == QLatin1String("57P02") || code == QLatin1String("57P03");
 }
 
+// What the operator can meet from the server engine, in the station's words; the server's own text goes
+// under them for the people who support the line.
+QString operatorWords(const QString& code) {
+    static const QHash<QString, QString> words{
+        {QStringLiteral("53100"), QStringLiteral("O servidor do banco de dados está sem espaço em disco.")},
+        {QStringLiteral("53200"), QStringLiteral("O servidor do banco de dados está sem memória.")},
+        {QStringLiteral("53300"), QStringLiteral("O servidor do banco de dados não aceita mais conexões.")},
+        {QStringLiteral("57014"), QStringLiteral("O comando foi cancelado no servidor do banco de dados.")},
+        {QStringLiteral("55P03"), QStringLiteral("O registro está em uso por outra estação.")},
+        {QStringLiteral("40P01"),
+         QStringLiteral("O registro está em uso por outra estação (bloqueio mútuo).")},
+        {QStringLiteral("58030"), QStringLiteral("Erro de disco no servidor do banco de dados.")},
+    };
+    return words.value(code);
+}
+
 } // namespace
 
 QString driverText(const QSqlError& error) {
     if (error.databaseText().isEmpty())
         return error.text();
-    if (error.driverText().startsWith(QLatin1String("QPSQL:")))
-        return serverMessage(error.databaseText());
+    if (error.driverText().startsWith(QLatin1String("QPSQL:"))) {
+        const QString server = serverMessage(error.databaseText());
+        const QString words = operatorWords(error.nativeErrorCode());
+        return words.isEmpty() ? server : words + u'\n' + server;
+    }
     return error.databaseText();
 }
 

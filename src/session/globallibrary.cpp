@@ -26,7 +26,12 @@ namespace {
 
 const QString kEmbeddedDriver = QStringLiteral("QSQLITE");
 const QString kServerDriver = QStringLiteral("QPSQL");
-constexpr int kServerConnectTimeoutSeconds = 5;
+// A link that dies under the connection (a cable pulled, a switch down, every packet dropped) is seen by
+// the kernel: data it sent and nobody acknowledged fails the socket after 6 s, before the statement bound
+// (platform::kStatementBoundMs), and an idle connection is probed after 5 s of silence, so that the
+// reading after a dead link meets a closed connection and tries a new one at once.
+constexpr const char* kServerLinkOptions =
+    "keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=2;tcp_user_timeout=6000";
 // As long as the embedded database's busy timeout.
 constexpr int kServerLockTimeoutSeconds = 5;
 
@@ -48,14 +53,16 @@ QString driverMessage(const QSqlError& error) {
 // freeze the line: the save gives up after the lock timeout and the operator gets its failure box, the
 // screen cleared for the next carcass, as on the embedded database. The deadlock check (1 s by default)
 // still comes first.
-QString serverConnectOptions() {
+QString serverConnectOptions(int connectTimeoutSeconds) {
     QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog -c lock_timeout=%1s")
                            .arg(kServerLockTimeoutSeconds);
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]{1,64}$"));
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());
     if (zoneName.match(zone).hasMatch())
         settings += QStringLiteral(" -c TimeZone=") + zone;
-    return QStringLiteral("connect_timeout=%1;options='%2'").arg(kServerConnectTimeoutSeconds).arg(settings);
+    return QStringLiteral("connect_timeout=%1;%2;options='%3'")
+        .arg(connectTimeoutSeconds)
+        .arg(QLatin1String(kServerLinkOptions), settings);
 }
 
 void closeAndRemove(const QString& name) {
@@ -138,7 +145,7 @@ void TGlobal_Library::connect() {
     settings.check();
     QSqlDatabase db = DBXConnection();
     if (!db.isOpen())
-        open(db, settings);
+        open(db, settings, kServerConnectTimeoutSeconds);
     setUp_ = false;
     settings_ = settings;
     company_ = defaultCompany();
@@ -146,13 +153,13 @@ void TGlobal_Library::connect() {
     setUp_ = true;
 }
 
-void TGlobal_Library::reconnect() {
+void TGlobal_Library::reconnect(int connectTimeoutSeconds) {
     QSqlDatabase db = DBXConnection();
     // The old connection's statements must not be run by name on the new one, which has none of them.
     platform::PreparedStatements::forgetAll(db);
     db.close();
     try {
-        open(db, settings_);
+        open(db, settings_, connectTimeoutSeconds);
     } catch (const platform::DatabaseError& e) {
         throw platform::ConnectionLost(e.message());
     }
@@ -166,7 +173,7 @@ void TGlobal_Library::reconnect() {
     }
 }
 
-void TGlobal_Library::open(QSqlDatabase& db, const ModuleSettings& settings) {
+void TGlobal_Library::open(QSqlDatabase& db, const ModuleSettings& settings, int connectTimeoutSeconds) {
     const QString& driver = settings.driver;
     if (driver != db.driverName())
         throw platform::Error(
@@ -193,7 +200,8 @@ void TGlobal_Library::open(QSqlDatabase& db, const ModuleSettings& settings) {
         // Logins are upper-case names there, as Oracle folds an unquoted user name.
         db.setUserName(params_.userName.trimmed().toUpper());
         // TLS is settled before the driver sends the login: its failures come out of open() as any other.
-        db.setConnectOptions(serverConnectOptions() + u';' + serverTlsOptions(address.host, settings));
+        db.setConnectOptions(serverConnectOptions(connectTimeoutSeconds) + u';' +
+                             serverTlsOptions(address.host, settings));
     } else {
         db.setDatabaseName(params_.databaseName);
         db.setUserName(params_.userName);

@@ -10,6 +10,9 @@
 
 namespace session {
 
+// How long a connection to the server engine may take to be made (libpq counts at least 2 s).
+inline constexpr int kServerConnectTimeoutSeconds = 5;
+
 // Name of the connection's extra parameter that holds the host's default company.
 inline constexpr const char* kDefaultCompanyParam = "DEFAULT COMPANY";
 
@@ -72,8 +75,9 @@ public:
     // connect, and the set-up run on it again (role, language settings with the key table, the session's
     // company, the one SetEmpresa chose last). While the server cannot be reached it throws
     // platform::ConnectionLost and the session stays lost, so a later call tries again; a set-up that
-    // fails closes the new connection and lets its error through.
-    void reconnect();
+    // fails closes the new connection and lets its error through. The server engine's connection is given
+    // the time given here to be made.
+    void reconnect(int connectTimeoutSeconds = kServerConnectTimeoutSeconds);
 
     // The session set-up, run on each connect: role, language settings, the session's company (at connect,
     // "DEFAULT COMPANY").
@@ -86,7 +90,7 @@ public:
 private:
     explicit TGlobal_Library(std::optional<ModuleSettings> settings, const QString& driver);
     void FormCreate();
-    void open(QSqlDatabase& db, const ModuleSettings& settings);
+    void open(QSqlDatabase& db, const ModuleSettings& settings, int connectTimeoutSeconds);
     double defaultCompany() const;
 
     std::optional<ModuleSettings> givenSettings_;

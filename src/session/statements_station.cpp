@@ -457,6 +457,18 @@ const Statement IdadeGravadaRegistroAbate{entries, "IdadeGravadaRegistroAbate",
         "FROM TULKO_PEC.REGISTRO_ABATE "
         "WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"}};
 
+// The classification a record holds, read after a commit whose answer was lost. The row's lock waits for the
+// lost session's transaction to end, committed or undone, so that what is read is its outcome.
+const Statement ClassificacaoRegistroAbate{entries, "ClassificacaoRegistroAbate",
+        "SELECT ID_IDADE ,ID_ESPECIE ,DATA_CRONOLOGIA ,USUARIO_CRONOLOGIA "
+        "FROM TULKO_PEC.REGISTRO_ABATE "
+        "WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE "
+        "FOR UPDATE",
+    {.sqlite =
+        "SELECT ID_IDADE ,ID_ESPECIE ,DATA_CRONOLOGIA ,USUARIO_CRONOLOGIA "
+        "FROM TULKO_PEC.REGISTRO_ABATE "
+        "WHERE ID_REGISTRO_ABATE = :ID_REGISTRO_ABATE"}};
+
 // The confirmed age class and genre of a slaughter record, stamped with this control point, the server
 // clock and the database user. ID_IDADE_PONTO1 keeps the class the record first had.
 const Statement AtualizaRegistroAbate{entries, "AtualizaRegistroAbate",

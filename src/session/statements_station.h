@@ -37,6 +37,8 @@ extern const platform::Statement AtualizaRegistroAbate;
 extern const platform::Statement ExcluiHistoricoMotivo;
 extern const platform::Statement ExcluiHistoricoCronologia;
 extern const platform::Statement InsereHistoricoAnomalia;
+// What a record holds after a commit whose answer was lost.
+extern const platform::Statement ClassificacaoRegistroAbate;
 
 } // namespace station
 

@@ -3,6 +3,7 @@
 #include "platform/error.h"
 #include "platform/query.h"
 #include "platform/sqlparameters.h"
+#include "platform/statementdeadline.h"
 #include "session/statements_session.h"
 #include "suitedb/serverconnection.h"
 
@@ -19,13 +20,15 @@ void enableOnServer(const QSqlDatabase& db, const QString& password) {
     QString sql = call.text;
     sql.replace(u'?', QStringLiteral("$1"));
     suitedb::server::Connection connection(db);
-    try {
-        connection.execParams(sql.toUtf8(), {password.toUtf8()});
-    } catch (const platform::DatabaseError& e) {
-        if (!connection.isUp())
-            throw platform::ConnectionLost(e.message());
-        throw;
-    }
+    platform::bounded(db, [&] {
+        try {
+            connection.execParams(sql.toUtf8(), {password.toUtf8()});
+        } catch (const platform::DatabaseError& e) {
+            if (!connection.isUp())
+                throw platform::ConnectionLost(e.message());
+            throw;
+        }
+    });
 }
 
 } // namespace

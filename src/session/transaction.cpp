@@ -4,6 +4,7 @@
 #include "platform/query.h"
 #include "platform/sqlerror.h"
 #include "platform/statementcount.h"
+#include "platform/statementdeadline.h"
 #include "platform/statementobserver.h"
 #include "session/globallibrary.h"
 #include "session/statements_session.h"
@@ -50,8 +51,10 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)) {
         run(db_, session::catalog::SQLiteBeginWriteTransaction);
     } else {
         countBegin(db_);
-        if (!db_.transaction())
-            throwDriverError(db_, "iniciar");
+        platform::bounded(db_, [this] {
+            if (!db_.transaction())
+                throwDriverError(db_, "iniciar");
+        });
     }
     active_ = true;
 }
@@ -75,11 +78,18 @@ void Transaction::commit() {
         run(db_, session::catalog::SQLiteCommit);
     } else {
         sent(db_, QStringLiteral("COMMIT"));
-        if (!db_.commit()) {
-            // A server ends the transaction whose commit failed (rolled back, or its connection gone): a
-            // rollback after it would only draw a warning.
+        try {
+            platform::bounded(db_, [this] {
+                if (!db_.commit()) {
+                    // A server ends the transaction whose commit failed (rolled back, or its connection
+                    // gone): a rollback after it would only draw a warning.
+                    active_ = false;
+                    throwDriverError(db_, "confirmar");
+                }
+            });
+        } catch (const platform::ConnectionLost& loss) {
             active_ = false;
-            throwDriverError(db_, "confirmar");
+            throw platform::CommitOutcomeUnknown(loss.detail());
         }
     }
     active_ = false;
@@ -97,8 +107,10 @@ void Transaction::rollback() {
         return;
     }
     sent(db_, QStringLiteral("ROLLBACK"));
-    if (!db_.rollback())
-        throwDriverError(db_, "desfazer");
+    platform::bounded(db_, [this] {
+        if (!db_.rollback())
+            throwDriverError(db_, "desfazer");
+    });
 }
 
 } // namespace session

@@ -31,6 +31,7 @@ class ComDataPacket;
 class ComLed;
 class ComPort;
 class ConnectionLost;
+class CommitOutcomeUnknown;
 } // namespace platform
 
 namespace station {
@@ -216,6 +217,9 @@ protected:
     void FormShow() override;
     // The station's shortcut keys; runs only while the key preview is on.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // A lost session clears the screen; a database's refusal is shown in the station's box
+    // (connectionloss.cpp).
+    void handlerFailed(const std::exception& error) override;
     // Stops opening a lost reader again (readerinput.cpp).
     void hideEvent(QHideEvent* event) override;
 
@@ -291,6 +295,10 @@ private:
     // A session lost mid-shift (connectionloss.cpp).
     void readOnSession(const std::function<void()>& reading);
     void reportLostConnection(const platform::ConnectionLost& loss, bool duringSave);
+    void reportLostCommit(const platform::CommitOutcomeUnknown& loss);
+    void avisaPerda(const platform::ConnectionLost& loss, const QString& desfecho);
+    QString leiaDeNovo() const;
+    bool relatandoPerda_ = false;
 
     std::unique_ptr<station::RegistroAbateStore> store_;
 };

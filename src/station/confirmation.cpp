@@ -17,6 +17,9 @@ namespace atalho = station::atalho;
 void TF_ClassificacaoCronologia::btnConfirmaClick() {
     try {
         confirmClassification();
+    } catch (const platform::CommitOutcomeUnknown& loss) {
+        reportLostCommit(loss);
+        reiniciaCiclo();
     } catch (const platform::ConnectionLost& loss) {
         reportLostConnection(loss, true);
         reiniciaCiclo();

@@ -1,16 +1,37 @@
-// A session lost mid-shift: the server ended it or went down, or the network cut it. The station makes it
-// anew by itself at the next reading, with nothing for the operator to do but read the carcass again; until
-// the server answers, each reading says so and tries again. A save the loss interrupted was undone by the
-// server with the session, and the screen is cleared as after any failed save, so that only a carcass read
-// on the new session is saved.
+// A session lost mid-shift: the server ended it or went down, the network cut it, or it stopped answering.
+// The station makes it anew by itself at the next reading, with nothing for the operator to do but read the
+// carcass again; until the server answers, each reading says so and tries again. A loss met at any step
+// clears the screen and says so on the message line; only a save it interrupted gets a box. A save whose
+// commit was sent when the connection went is looked up on a new session, so that the operator is told
+// whether it was recorded.
 #include "station/classificacaocronologia.h"
 
 #include "platform/dialogs.h"
 #include "platform/error.h"
+#include "platform/typeahead.h"
 #include "session/globallibrary.h"
+#include "station/registroabatestore.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
+
+namespace {
+
+// A loss found this soon (a socket the server closed, a session it ended) leaves the reading time for a new
+// session and its lookup; one found later (a silent link, past the statement's bound) is told at once.
+constexpr qint64 novaSessaoNaLeituraMs = 2000;
+
+// After a lost commit the new session is only looked for briefly: the operator waits for the answer.
+constexpr int conexaoParaDesfechoSegundos = 2;
+
+const QString advertencia = QStringLiteral(".:: Advertência ::.");
+
+} // namespace
 
 void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& reading) {
     session::TGlobal_Library* const library = session::Global_Library;
+    QElapsedTimer desde;
+    desde.start();
     if (library && library->connectionLost())
         library->reconnect();
     try {
@@ -19,27 +40,82 @@ void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& read
     } catch (const platform::ConnectionLost&) {
         // Found out only now: the server ended the session while the station waited. A lookup writes
         // nothing that lasts, so it runs once more on a new session.
-        if (!library)
+        if (!library || desde.elapsed() > novaSessaoNaLeituraMs)
             throw;
     }
     library->reconnect();
     reading();
 }
 
+QString TF_ClassificacaoCronologia::leiaDeNovo() const {
+    return estacaoCracha() ? QStringLiteral("Leia o Crachá novamente.")
+                           : QStringLiteral("Leia a Etiqueta novamente.");
+}
+
 void TF_ClassificacaoCronologia::reportLostConnection(const platform::ConnectionLost& loss, bool duringSave) {
-    const QString leiaDeNovo = estacaoCracha() ? QStringLiteral("Leia o Crachá novamente.")
-                                               : QStringLiteral("Leia a Etiqueta novamente.");
+    // Clearing the screen moves the focus, whose handlers may ask the lost session again: that loss is this
+    // one.
+    if (relatandoPerda_)
+        return;
+    relatandoPerda_ = true;
+    const auto fim = qScopeGuard([this] { relatandoPerda_ = false; });
     if (!duringSave) {
-        // A reading loses nothing: the message line says why it found nothing, as for a code not found.
+        // A reading or a step loses nothing: the message line says why the screen is empty, as for a code not
+        // found.
         abandonaBusca();
-        limpaTela(QStringLiteral("Sem conexão com o banco de dados! ") + leiaDeNovo);
+        limpaTela(QStringLiteral("Sem conexão com o banco de dados! ") + leiaDeNovo());
+        HabilitaConfirma();
+        platform::discardTypedAhead();
         return;
     }
-    limpaTela(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + leiaDeNovo);
-    QString texto =
-        loss.message() + QChar(13) + QStringLiteral("A classificação NÃO foi gravada. ") + leiaDeNovo;
+    limpaTela(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + leiaDeNovo());
+    avisaPerda(loss, QStringLiteral("A classificação NÃO foi gravada. ") + leiaDeNovo());
+}
+
+void TF_ClassificacaoCronologia::avisaPerda(const platform::ConnectionLost& loss, const QString& desfecho) {
+    platform::discardTypedAhead();
+    QString texto = loss.message() + QChar(13) + desfecho;
     if (!loss.detail().isEmpty())
         texto += QChar(13) + loss.detail();
-    platform::Dialogs::current().message(this, QStringLiteral(".:: Advertência ::."), texto,
-                                         platform::MessageIcon::Warning);
+    platform::Dialogs::current().message(this, advertencia, texto, platform::MessageIcon::Warning);
+}
+
+void TF_ClassificacaoCronologia::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
+    enum class Desfecho { gravada, naoGravada, desconhecido };
+    Desfecho desfecho = Desfecho::desconhecido;
+    try {
+        if (session::Global_Library) {
+            session::Global_Library->reconnect(conexaoParaDesfechoSegundos);
+            desfecho = store_->gravacaoConfirmada() ? Desfecho::gravada : Desfecho::naoGravada;
+        }
+    } catch (const platform::Error&) {
+        // The server is still out of reach: the next reading tries again, and shows the class on file.
+    }
+    switch (desfecho) {
+    case Desfecho::gravada:
+        limpaTela(aguardandoLeitura());
+        return;
+    case Desfecho::naoGravada:
+        reportLostConnection(loss, true);
+        return;
+    case Desfecho::desconhecido:
+        limpaTela(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + leiaDeNovo());
+        avisaPerda(loss, QStringLiteral("Não foi possível saber se a classificação foi gravada. ") +
+                             leiaDeNovo() + QStringLiteral(" A tela mostrará a idade gravada."));
+        return;
+    }
+}
+
+void TF_ClassificacaoCronologia::handlerFailed(const std::exception& error) {
+    if (const auto* loss = dynamic_cast<const platform::ConnectionLost*>(&error)) {
+        reportLostConnection(*loss, false);
+        return;
+    }
+    platform::discardTypedAhead();
+    if (const auto* database = dynamic_cast<const platform::DatabaseError*>(&error)) {
+        platform::Dialogs::current().message(this, advertencia, database->message(),
+                                             platform::MessageIcon::Warning);
+        return;
+    }
+    TCF_Single_Form7::handlerFailed(error);
 }

@@ -22,10 +22,12 @@ void TF_ClassificacaoCronologia::BuscaRegistroAbate(const QString& cracha, const
             store_->buscaRegistroAbate(dataAbate(), cracha, tipo, sequencia, Parametros.defaultCompany);
 
         CarregaLegendaIdade();
-        if (operacaoTela.achouProxSequencia)
-            mostraRegistroEncontrado();
-        else
+        if (!operacaoTela.achouProxSequencia) {
+            // Keys typed meanwhile wait for the reading to drop them.
             mostraRegistroNaoEncontrado();
+            return;
+        }
+        mostraRegistroEncontrado();
     } catch (...) {
         abandonaBusca();
         throw;

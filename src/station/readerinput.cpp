@@ -12,6 +12,7 @@
 #include "platform/readerled.h"
 #include "platform/readerpacket.h"
 #include "platform/readerport.h"
+#include "platform/typeahead.h"
 #include "session/serverhelpers.h"
 #include "station/codetext.h"
 #include "station/labelcode.h"
@@ -113,8 +114,7 @@ void TF_ClassificacaoCronologia::carregaConfiguracaoLeitor() {
 
 void TF_ClassificacaoCronologia::ligaLeitor() {
     connect(edtCracha, &QLineEdit::textChanged, this, [this] { edtCrachaChange(); });
-    connect(B_Porta, &QToolButton::clicked, this,
-            [this] { platform::guarded(this, [this] { B_PortaClick(); }); });
+    connect(B_Porta, &QToolButton::clicked, this, [this] { runGuarded([this] { B_PortaClick(); }); });
 }
 
 // A packet arrives as an event of the reader: errors of the lookup go to the default error display.
@@ -128,7 +128,7 @@ void TF_ClassificacaoCronologia::ComDataPacketPacket(const QString& packet) {
         leituraRetida_ = packet;
         return;
     }
-    platform::guarded(this, [&] { ProcessaLeitura(packet); });
+    runGuarded([&] { ProcessaLeitura(packet); });
 }
 
 void TF_ClassificacaoCronologia::processaLeituraRetida() {
@@ -152,6 +152,10 @@ void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
     } catch (const platform::ConnectionLost& loss) {
         reportLostConnection(loss, false);
     }
+    // Keys typed while the code was looked up were meant for its carcass (its age, Enter, F12): they reach
+    // the age field of a record found, and nothing when none was.
+    if (!encontrado)
+        platform::discardTypedAhead();
     HabilitaConfirma();
 }
 

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <cstdlib>
+
 using platform::ParamType;
 
 namespace station {
@@ -338,6 +340,7 @@ std::optional<desclassificacao::ProximoDestino> RegistroAbateStore::proximoDesti
 
 void RegistroAbateStore::gravaClassificacao(const TRegistroAbate& registro, double idIdadeLida,
                                             const QString& motivoCronologia) {
+    ultimaGravacao_.reset();
     session::Transaction transacao(session::sessionConnection());
     try {
         gravaNaTransacao(registro, idIdadeLida, motivoCronologia);
@@ -377,14 +380,17 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     if (alteradoPorOutraEstacao)
         throw platform::Error(registroAlterado);
 
+    const Gravacao gravacao{idRegistro, registro.idade.idFaixa.toNumber(),
+                            registro.especie.idEspecieGado.toNumber(), session::GetDataServidor(),
+                            session::GetUsuario()};
     Q_Auxiliar.setStatement(session::catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-    Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, registro.idade.idFaixa.toNumber());
-    Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, session::GetDataServidor());
-    Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, session::GetUsuario());
-    Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal,
-                        registro.especie.idEspecieGado.toNumber());
+    Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, gravacao.idIdade);
+    Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, gravacao.dataCronologia);
+    Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, gravacao.usuario);
+    Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal, gravacao.idEspecie);
     Q_Auxiliar.execute();
+    ultimaGravacao_ = gravacao;
 
     platform::Query Q_AuxiliarUpd(conexao);
     Q_AuxiliarUpd.setStatement(session::catalog::station::InsereHistoricoAnomalia);
@@ -422,6 +428,27 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
         excluiMotivo(motivoCronologia);
         insereAnomalia(motivoCronologia);
     }
+}
+
+bool RegistroAbateStore::gravacaoConfirmada() {
+    if (!ultimaGravacao_)
+        return false;
+    const Gravacao& esperada = *ultimaGravacao_;
+    const QSqlDatabase conexao = session::sessionConnection();
+    session::Transaction leitura(conexao);
+    platform::Query q(conexao);
+    q.setStatement(session::catalog::station::ClassificacaoRegistroAbate);
+    q.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, esperada.idRegistro);
+    q.open();
+    // The clock stamp goes to a column of whole seconds, which may round it.
+    const QDateTime data = q.asDateTime(QStringLiteral("DATA_CRONOLOGIA"));
+    const bool gravada = !q.eof() && q.asFloat(QStringLiteral("ID_IDADE")) == esperada.idIdade &&
+                         q.asFloat(QStringLiteral("ID_ESPECIE")) == esperada.idEspecie &&
+                         q.asString(QStringLiteral("USUARIO_CRONOLOGIA")) == esperada.usuario &&
+                         data.isValid() && std::abs(data.msecsTo(esperada.dataCronologia)) < 1000;
+    q.close();
+    leitura.rollback();
+    return gravada;
 }
 
 } // namespace station

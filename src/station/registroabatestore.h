@@ -10,6 +10,7 @@
 #include "station/siglarastreabilidade.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -112,6 +113,12 @@ public:
     void gravaClassificacao(const TRegistroAbate& registro, double idIdadeLida,
                             const QString& motivoCronologia);
 
+    // After a save whose commit was sent and whose answer was lost, on a new session: whether the record
+    // holds what that save wrote (its class, genre, user and clock stamp). It waits for the lost session's
+    // transaction to end (the record's row lock), so the answer is the commit's outcome. False when no save
+    // got as far as its writes.
+    bool gravacaoConfirmada();
+
     // The lookup's record row and the genre list, as they stand (for tests).
     const ComponenteConsulta& Q_RegistroAbate() const { return Q_RegistroAbate_; }
     const ComponenteConsulta& Q_Genero() const { return Q_Genero_; }
@@ -126,6 +133,15 @@ private:
 
     void gravaNaTransacao(const TRegistroAbate& registro, double idIdadeLida,
                           const QString& motivoCronologia);
+    // What the latest save wrote to the record's row.
+    struct Gravacao {
+        double idRegistro = 0;
+        double idIdade = 0;
+        double idEspecie = 0;
+        QDateTime dataCronologia;
+        QString usuario;
+    };
+    std::optional<Gravacao> ultimaGravacao_;
 
     ComponenteConsulta Q_RegistroAbate_{session::catalog::station::Q_RegistroAbate};
     ComponenteConsulta Q_SiglaRastreabilidade_{session::catalog::station::Q_SiglaRastreabilidade};

@@ -10,12 +10,11 @@
 using station::Nullable;
 
 void TF_ClassificacaoCronologia::ligaGeneros() {
-    connect(DBLkGenero, &QComboBox::activated, this,
-            [this] { platform::guarded(this, [this] { DBLkGeneroSelect(); }); });
+    connect(DBLkGenero, &QComboBox::activated, this, [this] { runGuarded([this] { DBLkGeneroSelect(); }); });
     // The drop-down closes before the box takes the row chosen in it: the close-up runs after that.
     connect(
         DBLkGenero, &station::LookupBox::fechado, this,
-        [this] { platform::guarded(this, [this] { DBLkGeneroCloseUp(); }); }, Qt::QueuedConnection);
+        [this] { runGuarded([this] { DBLkGeneroCloseUp(); }); }, Qt::QueuedConnection);
 }
 
 void TF_ClassificacaoCronologia::ValidaIdade() {

@@ -51,8 +51,7 @@ void TF_ClassificacaoCronologia::ligaRoteiro() {
     onKeyPress(edtIdade, [this](QChar& key) { edtIdadeKeyPress(key); });
     ligaLeitor();
     ligaGeneros();
-    connect(btnConfirma, &QPushButton::clicked, this,
-            [this] { platform::guarded(this, [this] { btnConfirmaClick(); }); });
+    connect(btnConfirma, &QPushButton::clicked, this, [this] { runGuarded([this] { btnConfirmaClick(); }); });
 }
 
 void TF_ClassificacaoCronologia::PreparaLeituraCracha() {

@@ -243,11 +243,13 @@ GRANT EXECUTE ON FUNCTION tulko.papel_confere(text, text), tulko.papel_concede(t
 TO %1;
 )SQL";
 
-// A save keeps its transaction open for milliseconds between its statements, so 10 s idle inside one is a
-// station gone mid-save; the link's death is found by the server's keepalives within about 25 s of silence,
-// by data unacknowledged for 15 s, and checked every 5 s while a statement runs (waiting on a lock).
+// A save keeps its transaction open for milliseconds between its statements, so 5 s idle inside one is a
+// station gone mid-save, or a commit that never arrived: it is undone before the station gives up waiting for
+// the commit's answer (7 s), so that the station's look at the record afterwards reads the outcome. The
+// link's death is found by the server's keepalives within about 25 s of silence, by data unacknowledged for
+// 15 s, and checked every 5 s while a statement runs (waiting on a lock).
 const char* const kStationSessionBounds[6] = {
-    "idle_in_transaction_session_timeout = '10s'",
+    "idle_in_transaction_session_timeout = '5s'",
     "client_connection_check_interval = '5s'",
     "tcp_keepalives_idle = 10",
     "tcp_keepalives_interval = 5",

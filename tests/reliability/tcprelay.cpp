@@ -30,7 +30,20 @@ public:
         sockets_.clear();
     }
 
+    void hold(Direction direction) {
+        for (qsizetype i = 0; i + 1 < sockets_.size(); i += 2) {
+            QTcpSocket* client = sockets_[i];
+            QTcpSocket* server = sockets_[i + 1];
+            if (direction != Direction::toClient && client)
+                client->setProperty(heldProperty, true);
+            if (direction != Direction::toServer && server)
+                server->setProperty(heldProperty, true);
+        }
+    }
+
 private:
+    static constexpr const char* heldProperty = "held";
+
     void acceptAll() {
         while (QTcpSocket* client = listener_.nextPendingConnection()) {
             auto* server = new QTcpSocket(this);
@@ -43,14 +56,22 @@ private:
         }
     }
 
+    // What comes from a held socket is read (so its sender's system sees it taken) and dropped.
     static void pipe(QTcpSocket* from, QTcpSocket* to) {
-        QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
-        QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+        QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] {
+            const QByteArray bytes = from->readAll();
+            if (!from->property(heldProperty).toBool())
+                to->write(bytes);
+        });
+        QObject::connect(from, &QTcpSocket::disconnected, to, [from, to] {
+            if (!from->property(heldProperty).toBool())
+                to->disconnectFromHost();
+        });
     }
 
     quint16 serverPort_;
-    QTcpServer listener_{this}; // a child, so that it moves to the relay's thread with its owner
-    QList<QPointer<QTcpSocket>> sockets_;
+    QTcpServer listener_{this};           // a child, so that it moves to the relay's thread with its owner
+    QList<QPointer<QTcpSocket>> sockets_; // client, server, client, server...
 };
 
 TcpRelay::TcpRelay(quint16 serverPort) : pipes_(new Pipes(serverPort)) {
@@ -78,4 +99,9 @@ void TcpRelay::resume() {
     if (listening == 0)
         throw std::runtime_error("the relay cannot listen on its port");
     port_ = listening;
+}
+
+void TcpRelay::hold(Direction direction) {
+    QMetaObject::invokeMethod(
+        pipes_, [this, direction] { pipes_->hold(direction); }, Qt::BlockingQueuedConnection);
 }

@@ -244,6 +244,12 @@ class TestFaults : public QObject {
         QCOMPARE(l.w->mensagem(), QStringLiteral("Classificação NÃO gravada! Leia o Crachá novamente."));
     }
 
+    // A database's error outside the save's transaction: the station's warning box with the database's words.
+    static void confereCaixaDaEstacao(const platform::ScriptedDialogs::Shown& caixa) {
+        QCOMPARE(caixa.caption, QStringLiteral(".:: Advertência ::."));
+        QCOMPARE(caixa.icon, platform::MessageIcon::Warning);
+    }
+
     static void confereCaixaDaConfirmacao(const platform::ScriptedDialogs::Shown& caixa,
                                           const QString& motivo) {
         QCOMPARE(caixa.caption, QStringLiteral(".:: Advertência ::."));
@@ -458,19 +464,19 @@ private slots:
         if (indice > commit) {
             // A read after the commit: the classification stands, and the operator is told of the read.
             QCOMPARE(classificacao(l.fx, roadplant::registro), n.record);
-            QCOMPARE(caixa.icon, platform::MessageIcon::Critical);
+            confereCaixaDaEstacao(caixa);
             QVERIFY2(caixa.text.contains(motivo), qPrintable(caixa.text));
             confereProntaParaProxima(l);
         } else {
             // Nothing written, and the operator told why: by the confirmation's own box once its
-            // transaction began, by the default error display before (the start of the transaction
-            // included). The server's write lock is the record's row, which the transaction's first
-            // statement takes.
+            // transaction began, by the station's box for a database's error before (the start of the
+            // transaction included). The server's write lock is the record's row, which the transaction's
+            // first statement takes.
             QCOMPARE(dump(l.fx), antes);
             if (indice > begin || (engine == Engine::Server && falha == Fault::Locked))
                 confereCaixaDaConfirmacao(caixa, motivo);
             else
-                QCOMPARE(caixa.icon, platform::MessageIcon::Critical);
+                confereCaixaDaEstacao(caixa);
             QVERIFY2(caixa.text.contains(motivo), qPrintable(caixa.text));
             // Once the transaction began, the screen waits for the next carcass whatever happened.
             if (indice >= begin)

@@ -3,6 +3,7 @@
 // half-way, and makes its session anew at the next reading without closing the window.
 
 #include "platform/preparedstatements.h"
+#include "reliability/lostsession.h"
 #include "reliability/privateserver.h"
 #include "reliability/tcprelay.h"
 #include "session/globallibrary.h"
@@ -23,32 +24,14 @@ using roadplant::digita;
 using roadplant::idIdade;
 using roadplant::tecla;
 
+using lostsession::aguardando;
+using lostsession::conectaPorRelay;
+using lostsession::confereTelaVazia;
+using lostsession::encerraSessoesDaEstacao;
+using lostsession::naoGravada;
+using lostsession::semConexao;
+
 namespace {
-
-const QString aguardando = QStringLiteral("Aguardando Leitura do Crachá!");
-const QString semConexao = QStringLiteral("Sem conexão com o banco de dados! Leia o Crachá novamente.");
-const QString naoGravada =
-    QStringLiteral("Conexão perdida! Classificação NÃO gravada. Leia o Crachá novamente.");
-
-// The station's sessions on the fixture's database ended by the server, as an administrator's command ends
-// them; answers how many, once they are gone.
-int encerraSessoesDaEstacao(StationFixture& fx) {
-    return fx.db
-        .scalar(QStringLiteral("SELECT count(*) FILTER (WHERE pg_terminate_backend(pid, 5000)) "
-                               "FROM pg_stat_activity WHERE datname = current_database() "
-                               "AND usename = 'ESTACAO'"))
-        .toInt();
-}
-
-// The screen as a failed save or reading leaves it: no record, "?" to read, the message given.
-void confereTelaVazia(TF_ClassificacaoCronologia* w, const QString& mensagem) {
-    QCOMPARE(w->mensagem(), mensagem);
-    QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
-    QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
-    QVERIFY(!w->btnConfirma->isEnabled());
-    QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-    QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-}
 
 // The next carcass classifies normally on the new session, which holds only the statements the station keeps.
 void confereRetomada(StationFixture& fx, TF_ClassificacaoCronologia* w, const char* cracha, int registro) {
@@ -58,16 +41,6 @@ void confereRetomada(StationFixture& fx, TF_ClassificacaoCronologia* w, const ch
     QSqlQuery q(session::sessionConnection());
     QVERIFY(q.exec(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")) && q.next());
     QCOMPARE(q.value(0).toInt(), platform::PreparedStatements::count(session::sessionConnection()));
-}
-
-// The station's connection, through a relay, to the fixture's database.
-void conectaPorRelay(StationFixture& fx, const TcpRelay& relay) {
-    session::TGlobal_Library& library = fx.session.library();
-    session::TGlobal_Library::ConnectionParams params = library.params();
-    library.disconnect();
-    params.databaseName =
-        QStringLiteral("127.0.0.1:%1/%2").arg(relay.port()).arg(fx.db.serverName().section(u'/', 1));
-    library.connect(params);
 }
 
 } // namespace

@@ -196,7 +196,7 @@ private slots:
     // station then gets the row.
     void vanishedStationReleasesItsLocks() {
         Connection vanished(QStringLiteral("127.0.0.1"), port_, databases_[0], login_, "segunda");
-        QCOMPARE(vanished.value("SHOW idle_in_transaction_session_timeout"), QString("10s"));
+        QCOMPARE(vanished.value("SHOW idle_in_transaction_session_timeout"), QString("5s"));
         QCOMPARE(vanished.value("SHOW tcp_keepalives_idle"), QString("10"));
         QCOMPARE(vanished.enableRole("TULKO_USER", "papel-a"), QString());
         QCOMPARE(vanished.run("BEGIN"), QString());
@@ -210,7 +210,7 @@ private slots:
         QCOMPARE(admin.run("SET LOCAL lock_timeout = '30s'"), QString());
         QCOMPARE(admin.run("LOCK TABLE tulko_pec.historico_anomalia IN SHARE MODE"), QString());
         qInfo("the vanished session's lock was freed after %lld ms", waiting.elapsed());
-        QVERIFY2(waiting.elapsed() < 12000, qPrintable(QString::number(waiting.elapsed())));
+        QVERIFY2(waiting.elapsed() < 7000, qPrintable(QString::number(waiting.elapsed())));
         QCOMPARE(admin.run("COMMIT"), QString());
         QVERIFY(!vanished.run("COMMIT").isEmpty());
     }

@@ -112,10 +112,10 @@ void SuiteDbFixture::createServerDatabase(const suitedb::DemoOptions* demo) {
     const QString fillName = nextConnectionName("fill");
     try {
         const QSqlDatabase admin = testserver::openAsSuperuser(adminName, QStringLiteral("postgres"));
-        testserver::exec(
-            admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                       .arg(quoted, demo ? QStringLiteral("template0")
-                                         : testserver::quotedDatabaseName(testserver::kTemplateDatabase)));
+        if (demo)
+            testserver::exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE template0").arg(quoted));
+        else
+            testserver::copyDatabase(admin, testserver::kTemplateDatabase, database);
         serverDatabase_ = database; // the destructor drops it from here on
         if (demo) {
             testserver::exec(admin, QStringLiteral("SELECT pg_advisory_lock(%1)").arg(kRolesLock));
@@ -166,10 +166,8 @@ QString SuiteDbFixture::copy() {
     QSqlDatabase rawDb = raw();
     rawDb.close();
     try {
-        testserver::exec(testserver::openAsSuperuser(adminName, QStringLiteral("postgres")),
-                         QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
-                             .arg(testserver::quotedDatabaseName(database),
-                                  testserver::quotedDatabaseName(serverDatabase_)));
+        testserver::copyDatabase(testserver::openAsSuperuser(adminName, QStringLiteral("postgres")),
+                                 serverDatabase_, database);
         copies_ << database; // the destructor drops it from here on
     } catch (...) {
         closeConnection(adminName);

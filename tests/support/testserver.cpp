@@ -109,4 +109,21 @@ void exec(const QSqlDatabase& db, const QString& sql) {
     }
 }
 
+void copyDatabase(const QSqlDatabase& admin, const QString& from, const QString& to) {
+    exec(admin, QStringLiteral("CREATE DATABASE %1 TEMPLATE %2")
+                    .arg(quotedDatabaseName(to), quotedDatabaseName(from)));
+    const QString literalFrom = QString(from).replace(u'\'', QStringLiteral("''"));
+    const QString literalTo = QString(to).replace(u'\'', QStringLiteral("''"));
+    exec(admin,
+         QStringLiteral("DO $$DECLARE s record; BEGIN "
+                        "FOR s IN SELECT r.rolname, c.setting FROM pg_db_role_setting x "
+                        "JOIN pg_roles r ON r.oid = x.setrole "
+                        "JOIN pg_database d ON d.oid = x.setdatabase AND d.datname = '%1' "
+                        "CROSS JOIN unnest(x.setconfig) AS c(setting) LOOP "
+                        "EXECUTE format('ALTER ROLE %I IN DATABASE %I SET %s = %L', s.rolname, '%2', "
+                        "split_part(s.setting, '=', 1), substr(s.setting, strpos(s.setting, '=') + 1)); "
+                        "END LOOP; END$$")
+             .arg(literalFrom, literalTo));
+}
+
 } // namespace testserver

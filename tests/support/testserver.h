@@ -46,4 +46,9 @@ void buildTemplate();
 // reports only the first statement of such a text, and a later one's failure is lost.
 void exec(const QSqlDatabase& db, const QString& sql);
 
+// A copy of a database (CREATE DATABASE ... TEMPLATE) with what its logins have set in it (the station
+// login's session bounds), which the server keeps apart from the database and does not copy. On a
+// superuser's connection.
+void copyDatabase(const QSqlDatabase& admin, const QString& from, const QString& to);
+
 } // namespace testserver
