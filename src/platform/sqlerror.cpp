@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace platform {
 
@@ -38,17 +39,6 @@ QString serverMessage(const QString& report) {
     return detail.isEmpty() ? text : QStringLiteral("%1 (%2)").arg(text, detail);
 }
 
-// The server engine's codes of a session it ended: a connection failure (class 08), or an administrator's
-// command, a crash of another server process or a server shutting down (57P01 to 57P03). The driver may
-// still hold its socket as open then: the server's last word came before its close.
-bool sessionEndedByServer(const QSqlError& error) {
-    if (!error.driverText().startsWith(QLatin1String("QPSQL:")))
-        return false;
-    const QString code = error.nativeErrorCode();
-    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
-           code == QLatin1String("57P02") || code == QLatin1String("57P03");
-}
-
 // What the operator can meet from the server engine, in the station's words; the server's own text goes
 // under them for the people who support the line.
 QString operatorWords(const QString& code) {
@@ -66,6 +56,28 @@ QString operatorWords(const QString& code) {
 }
 
 } // namespace
+
+// The server engine's codes of a session it ended: a connection failure (class 08), or an administrator's
+// command, a crash of another server process or a server shutting down (57P01 to 57P03). The driver may
+// still hold its socket as open then: the server's last word came before its close. Oracle's driver keeps
+// its connection open whatever became of it; its codes of a session gone are those of a session killed or
+// timed out, of a link lost, and of the network timeouts its client's settings bound a wait with
+// (SQLNET.RECV_TIMEOUT, SQLNET.SEND_TIMEOUT).
+bool sessionEnded(const QString& driver, const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    if (driver == QLatin1String("QOCI")) {
+        static const QSet<QString> sessionGone{
+            QStringLiteral("28"),    QStringLiteral("1012"),  QStringLiteral("2396"),
+            QStringLiteral("3113"),  QStringLiteral("3114"),  QStringLiteral("3135"),
+            QStringLiteral("12537"), QStringLiteral("12547"), QStringLiteral("12571"),
+            QStringLiteral("12608"), QStringLiteral("12609")};
+        return sessionGone.contains(code);
+    }
+    if (!error.driverText().startsWith(QLatin1String("QPSQL:")))
+        return false;
+    return code.startsWith(QLatin1String("08")) || code == QLatin1String("57P01") ||
+           code == QLatin1String("57P02") || code == QLatin1String("57P03");
+}
 
 QString driverText(const QSqlError& error) {
     if (error.databaseText().isEmpty())
@@ -86,7 +98,7 @@ void throwDatabaseError(const QSqlError& error, const QString& fallback) {
 void throwStatementError(const QSqlDatabase& db, const QSqlError& error, const QString& fallback) {
     // The driver's account of a lost connection runs over several lines of the client library's advice;
     // its first line says what happened.
-    if (!db.isOpen() || sessionEndedByServer(error))
+    if (!db.isOpen() || sessionEnded(db.driverName(), error))
         throw ConnectionLost(driverText(error).section(u'\n', 0, 0).trimmed());
     throwDatabaseError(error, fallback);
 }

@@ -10,6 +10,10 @@ namespace platform {
 // its detail), else Qt's text; empty when it gave none.
 QString driverText(const QSqlError& error);
 
+// Whether the error of a statement says that the session under it is gone, for the driver named, though the
+// driver may still hold its connection as open.
+bool sessionEnded(const QString& driver, const QSqlError& error);
+
 // Throws DatabaseError with the driver's message, or with the fallback when the driver gave none.
 [[noreturn]] void throwDatabaseError(const QSqlError& error,
                                      const QString& fallback = QStringLiteral("Database error"));

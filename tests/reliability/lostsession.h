@@ -12,7 +12,8 @@ class TcpRelay;
 namespace lostsession {
 
 inline const QString aguardando = QStringLiteral("Aguardando Leitura do Crachá!");
-inline const QString semConexao = QStringLiteral("Sem conexão com o banco de dados! Leia o Crachá novamente.");
+inline const QString semConexao =
+    QStringLiteral("Sem conexão com o banco de dados! Leia o Crachá novamente.");
 inline const QString naoGravada =
     QStringLiteral("Conexão perdida! Classificação NÃO gravada. Leia o Crachá novamente.");
 
