@@ -37,7 +37,10 @@ role_password=$(sed -n 's/^ROLE_PASSWORD=//p' "$folder/credentials")
 as_admin() { psql -h "$folder/socket" -p "$port" -U postgres -Atq "$@"; }
 loaded=$(as_admin -c "SELECT 1 FROM pg_database WHERE datname = 'suite'" postgres)
 # A demo database made before the role's gate lets its login take the role by membership: made again.
-if [ -n "$loaded" ] && [ -z "$(as_admin -c "SELECT 1 FROM pg_proc WHERE proname = 'papel_confere'" suite)" ]; then
+current_bounds="SELECT 1 FROM pg_db_role_setting s JOIN pg_database d ON d.oid = s.setdatabase
+  WHERE d.datname = 'suite' AND 'idle_in_transaction_session_timeout=5s' = ANY (s.setconfig)"
+if [ -n "$loaded" ] && { [ -z "$(as_admin -c "SELECT 1 FROM pg_proc WHERE proname = 'papel_confere'" suite)" ] ||
+  [ -z "$(as_admin -c "$current_bounds" postgres)" ]; }; then
   echo "The demo database was made by an older version; it is made again"
   as_admin -c "DROP DATABASE suite" postgres
   loaded=
