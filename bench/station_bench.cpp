@@ -198,7 +198,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
                 std::fprintf(stderr, "%s: carcass %zu (badge %s) not done: \"%s\"\n", qPrintable(name), i,
                              qPrintable(carcasses[i].first), qPrintable(station->window().mensagem()));
             pressKey(Qt::Key_Escape);
-            waitFor([&] { return station->window().RegistroAbate.idRegistroAbate.isNull(); }, 1000);
+            waitFor([&] { return station->window().road().RegistroAbate.idRegistroAbate.isNull(); }, 1000);
         }
         r.floorLookup.push_back(floor->replay(Step::Lookup));
         r.floorConfirmation.push_back(floor->replay(Step::Confirmation));

@@ -1,7 +1,6 @@
 #include "station/classificacaocronologia.h"
 
 #include "platform/readerled.h"
-#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 #include "station/valorinteiro.h"
 
@@ -101,8 +100,7 @@ QLabel* marcador(QWidget* parent, const QString& name, const QString& caption, c
 
 } // namespace
 
-TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent)
-    : TCF_Single_Form7(parent), store_(std::make_unique<station::RegistroAbateStore>()) {
+TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Single_Form7(parent) {
     setObjectName(QStringLiteral("F_ClassificacaoCronologia"));
     setWindowTitle(QStringLiteral("Ponto de Classificação de Cronologia"));
     setFixedSize(largura, altura);

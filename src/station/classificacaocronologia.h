@@ -6,6 +6,7 @@
 #include "station/operacao.h"
 #include "station/parametros.h"
 #include "station/registroabate.h"
+#include "station/road.h"
 #include "station/siglarastreabilidade.h"
 
 #include <QList>
@@ -34,10 +35,6 @@ class ConnectionLost;
 class CommitOutcomeUnknown;
 } // namespace platform
 
-namespace station {
-class RegistroAbateStore;
-} // namespace station
-
 // The chronology classification point: the screen of a station on the slaughter line where each carcass
 // is identified by its badge or label and classified by age class and genre.
 //
@@ -52,17 +49,8 @@ public:
     explicit TF_ClassificacaoCronologia(QWidget* parent = nullptr);
     ~TF_ClassificacaoCronologia() override;
 
-    // The screen's state, in this order.
-    TParametros Parametros;
-    TRegistroAbate RegistroAbate;
-    TOperacao operacaoTela;
-    TSiglaRastreabilidade SiglaRastreabilidade;
-    QString vMotivoRecurssivo;
-    double vIdIdadeOld = 0;
-    bool encontrado = false;
-
-    // The station's data: its statements, the rows the lookup chose, the confirmation's writes.
-    station::RegistroAbateStore& store() { return *store_; }
+    // The road's state and its decisions, which this window shows.
+    station::Road& road() { return road_; }
 
     // The message line.
     QString mensagem() const;
@@ -153,9 +141,8 @@ public:
     platform::ComPort* ComPort;
     platform::ComDataPacket* ComDataPacket;
 
-    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The parameter, legend and reader loads
-    // swallow their errors.
-    void CarregaParametros();
+    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The legend and reader loads swallow
+    // their errors.
     void CarregaLegendaIdade();
     void AbrePortaLeitor();
 
@@ -169,18 +156,9 @@ public:
     // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
     // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
     void BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia);
-    void CarregaGenerosValidos(double idIdade, double idEspecie);
-    void CarregaSiglaRastreabilidade(double idLoteAbate);
-    qint32 BuscaOrdemLote(double idLoteAbate, double idRegistroAbate);
-    void CarregaDIA(const station::Nullable& idDia, TDia& dia);
+    // The road's record emptied, the genre box with it, and the identification field focused.
     void LimpaRegistro();
     void DestacaAtalho();
-
-    // Disqualification rules (rules.cpp).
-    void VerificaDesclassificacao();
-    void VerificaIdadeDIA();
-    void VerificaJanelaCronologia();
-    void ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia);
 
     // The reader (readerinput.cpp). A packet is routed as a badge or a label; errors go to the default
     // error display. A packet that arrives while a dialog is open waits until the dialog closed.
@@ -197,13 +175,10 @@ public:
     void B_PortaClick();
 
     // Validation (validation.cpp): the age class of the typed code, the valid genres under key 10, the
-    // genre list of the lot and sex, and the age-genre compatibility check (whether the record's genre is
-    // valid for its age class).
+    // genre list of the lot and sex.
     void ValidaIdade();
-    bool ExisteIdade(const QString& codigo);
     void CarregaGeneros();
     void DBLkGeneroCloseUp();
-    bool IdadeCompativelGenero();
 
     // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
     // transaction. A connection lost on the way ends it with its own box.
@@ -281,7 +256,6 @@ private:
     bool assumeValoresTela();
     void recusaIdentificacao();
     bool confereClassificacao();
-    void escolheMotivoCronologia();
     void confirmClassification();
     void gravaClassificacao();
     // The screen after the confirmation's writes: the record cleared, "?" in the identification field and
@@ -296,9 +270,9 @@ private:
     void readOnSession(const std::function<void()>& reading);
     void reportLostConnection(const platform::ConnectionLost& loss, bool duringSave);
     void reportLostCommit(const platform::CommitOutcomeUnknown& loss);
-    void avisaPerda(const platform::ConnectionLost& loss, const QString& desfecho);
-    QString leiaDeNovo() const;
-    bool relatandoPerda_ = false;
+    void warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome);
+    QString readAgainPrompt() const;
+    bool reportingLoss_ = false;
 
-    std::unique_ptr<station::RegistroAbateStore> store_;
+    station::Road road_;
 };

@@ -44,9 +44,8 @@ void TF_ClassificacaoCronologia::confirmClassification() {
 }
 
 void TF_ClassificacaoCronologia::gravaClassificacao() {
-    escolheMotivoCronologia();
     try {
-        store_->gravaClassificacao(RegistroAbate, vIdIdadeOld, vMotivoRecurssivo);
+        road_.saveClassification();
     } catch (const station::FalhaGravacao& falha) {
         limpaTelaAposFalha();
         platform::Dialogs::current().message(this, QStringLiteral(".:: Advertência ::."),
@@ -59,28 +58,20 @@ void TF_ClassificacaoCronologia::gravaClassificacao() {
 }
 
 void TF_ClassificacaoCronologia::reiniciaCiclo() {
-    operacaoTela.atalhoAcionado = atalho::reinicio;
+    road_.operacaoTela.atalhoAcionado = atalho::reinicio;
     ProcessaAtalho();
 }
 
 bool TF_ClassificacaoCronologia::assumeValoresTela() {
     // The genre list is closed before the first lookup, after a lookup that found nothing and after a
     // save: no identification stands then, and there is no genre to take.
-    if (!store_->generosAbertos()) {
+    if (!road_.genresOpen()) {
         recusaIdentificacao();
         return false;
     }
-    TEspecieGado& especie = RegistroAbate.especie;
-    const std::optional<TEspecieGado> genero = store_->generoAtual();
-    especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable();
-    especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
-
-    TDia dia;
-    CarregaDIA(store_->idDiaLido(), dia);
-    RegistroAbate.DIA = dia;
-
+    road_.takeGenreAndDia();
     ValidaIdade();
-    idadeCompativel_ = IdadeCompativelGenero();
+    idadeCompativel_ = road_.IdadeCompativelGenero();
     return true;
 }
 
@@ -88,18 +79,18 @@ void TF_ClassificacaoCronologia::recusaIdentificacao() {
     setCorMensagem(Qt::white);
     setMensagem(estacaoCracha() ? QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!")
                                 : QStringLiteral("Informe a Etiqueta para poder CONFIRMAR!"));
-    operacaoTela.atalhoAcionado = atalho::cracha;
+    road_.operacaoTela.atalhoAcionado = atalho::cracha;
     DestacaAtalho();
 }
 
 bool TF_ClassificacaoCronologia::confereClassificacao() {
-    const QString cracha = RegistroAbate.numeroCracha.text();
-    if (!operacaoTela.leuCracha ||
-        (!RegistroAbate.numeroCracha.isNull() && (cracha == QLatin1String("?") || cracha.isEmpty()))) {
+    const QString cracha = road_.RegistroAbate.numeroCracha.text();
+    if (!road_.operacaoTela.leuCracha ||
+        (!road_.RegistroAbate.numeroCracha.isNull() && (cracha == QLatin1String("?") || cracha.isEmpty()))) {
         recusaIdentificacao();
         return false;
     }
-    const bool semFaixa = RegistroAbate.idade.idFaixa.isNull();
+    const bool semFaixa = road_.RegistroAbate.idade.idFaixa.isNull();
     QString recusa;
     if (semFaixa && edtIdade->text().trimmed().isEmpty())
         recusa = QStringLiteral("Informe a IDADE para poder CONFIRMAR!");
@@ -117,20 +108,10 @@ bool TF_ClassificacaoCronologia::confereClassificacao() {
     if (edtIdade->isVisible() && edtIdade->isEnabled())
         edtIdade->setFocus();
     edtIdade->selectAll();
-    operacaoTela.atalhoAcionado = atalho::idade;
+    road_.operacaoTela.atalhoAcionado = atalho::idade;
     DestacaAtalho();
     pintaAtalho(pnlAtalhoConfirma, false);
     return false;
-}
-
-void TF_ClassificacaoCronologia::escolheMotivoCronologia() {
-    vMotivoRecurssivo.clear();
-    const TDestino& destino = RegistroAbate.destino;
-    if (RegistroAbate.anomalias.cronologia.desclassificado)
-        ValidaMotivoCronologia(destino.motivoDesclassCronologia.toText(),
-                               RegistroAbate.idRegistroAbate.toNumber(), destino.idDestinoAbate.toNumber());
-    if (vMotivoRecurssivo.isEmpty())
-        vMotivoRecurssivo = RegistroAbate.anomalias.cronologia.siglaMotivo;
 }
 
 QString TF_ClassificacaoCronologia::aguardandoLeitura() const {
@@ -149,10 +130,10 @@ void TF_ClassificacaoCronologia::limpaTela(const QString& mensagemFinal) {
     LimpaRegistro();
     // The record is gone, and with it its order in the lot.
     mostraResumoLote(QString());
-    const TRegistroAbate& registro = RegistroAbate;
+    const TRegistroAbate& registro = road_.RegistroAbate;
     edtSexo->setText(registro.sexo.value.text());
     edtIdade->setText(registro.idade.codigoFaixa.text());
-    store_->fechaGeneros();
+    road_.closeGenres();
     mostraListaGeneros();
     cbRaca->clear();
     cbRaca->setCurrentText(QString());

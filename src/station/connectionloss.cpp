@@ -10,7 +10,6 @@
 #include "platform/error.h"
 #include "platform/typeahead.h"
 #include "session/globallibrary.h"
-#include "station/registroabatestore.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -19,12 +18,12 @@ namespace {
 
 // A loss found this soon (a socket the server closed, a session it ended) leaves the reading time for a new
 // session and its lookup; one found later (a silent link, past the statement's bound) is told at once.
-constexpr qint64 novaSessaoNaLeituraMs = 2000;
+constexpr qint64 newSessionWithinReadingMs = 2000;
 
 // After a lost commit the new session is only looked for briefly: the operator waits for the answer.
-constexpr int conexaoParaDesfechoSegundos = 2;
+constexpr int outcomeConnectSeconds = 2;
 
-const QString advertencia = QStringLiteral(".:: Advertência ::.");
+const QString warningCaption = QStringLiteral(".:: Advertência ::.");
 
 } // namespace
 
@@ -40,14 +39,14 @@ void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& read
     } catch (const platform::ConnectionLost&) {
         // Found out only now: the server ended the session while the station waited. A lookup writes
         // nothing that lasts, so it runs once more on a new session.
-        if (!library || desde.elapsed() > novaSessaoNaLeituraMs)
+        if (!library || desde.elapsed() > newSessionWithinReadingMs)
             throw;
     }
     library->reconnect();
     reading();
 }
 
-QString TF_ClassificacaoCronologia::leiaDeNovo() const {
+QString TF_ClassificacaoCronologia::readAgainPrompt() const {
     return estacaoCracha() ? QStringLiteral("Leia o Crachá novamente.")
                            : QStringLiteral("Leia a Etiqueta novamente.");
 }
@@ -55,53 +54,53 @@ QString TF_ClassificacaoCronologia::leiaDeNovo() const {
 void TF_ClassificacaoCronologia::reportLostConnection(const platform::ConnectionLost& loss, bool duringSave) {
     // Clearing the screen moves the focus, whose handlers may ask the lost session again: that loss is this
     // one.
-    if (relatandoPerda_)
+    if (reportingLoss_)
         return;
-    relatandoPerda_ = true;
-    const auto fim = qScopeGuard([this] { relatandoPerda_ = false; });
+    reportingLoss_ = true;
+    const auto fim = qScopeGuard([this] { reportingLoss_ = false; });
     if (!duringSave) {
         // A reading or a step loses nothing: the message line says why the screen is empty, as for a code not
         // found.
         abandonaBusca();
-        limpaTela(QStringLiteral("Sem conexão com o banco de dados! ") + leiaDeNovo());
+        limpaTela(QStringLiteral("Sem conexão com o banco de dados! ") + readAgainPrompt());
         HabilitaConfirma();
         platform::discardTypedAhead();
         return;
     }
-    limpaTela(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + leiaDeNovo());
-    avisaPerda(loss, QStringLiteral("A classificação NÃO foi gravada. ") + leiaDeNovo());
+    limpaTela(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + readAgainPrompt());
+    warnOfLoss(loss, QStringLiteral("A classificação NÃO foi gravada. ") + readAgainPrompt());
 }
 
-void TF_ClassificacaoCronologia::avisaPerda(const platform::ConnectionLost& loss, const QString& desfecho) {
+void TF_ClassificacaoCronologia::warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome) {
     platform::discardTypedAhead();
-    QString texto = loss.message() + QChar(13) + desfecho;
+    QString texto = loss.message() + QChar(13) + outcome;
     if (!loss.detail().isEmpty())
         texto += QChar(13) + loss.detail();
-    platform::Dialogs::current().message(this, advertencia, texto, platform::MessageIcon::Warning);
+    platform::Dialogs::current().message(this, warningCaption, texto, platform::MessageIcon::Warning);
 }
 
 void TF_ClassificacaoCronologia::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
-    enum class Desfecho { gravada, naoGravada, desconhecido };
-    Desfecho desfecho = Desfecho::desconhecido;
+    enum class Outcome { Recorded, NotRecorded, Unknown };
+    Outcome outcome = Outcome::Unknown;
     try {
         if (session::Global_Library) {
-            session::Global_Library->reconnect(conexaoParaDesfechoSegundos);
-            desfecho = store_->gravacaoConfirmada() ? Desfecho::gravada : Desfecho::naoGravada;
+            session::Global_Library->reconnect(outcomeConnectSeconds);
+            outcome = road_.lastSaveRecorded() ? Outcome::Recorded : Outcome::NotRecorded;
         }
     } catch (const platform::Error&) {
         // The server is still out of reach: the next reading tries again, and shows the class on file.
     }
-    switch (desfecho) {
-    case Desfecho::gravada:
+    switch (outcome) {
+    case Outcome::Recorded:
         limpaTela(aguardandoLeitura());
         return;
-    case Desfecho::naoGravada:
+    case Outcome::NotRecorded:
         reportLostConnection(loss, true);
         return;
-    case Desfecho::desconhecido:
-        limpaTela(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + leiaDeNovo());
-        avisaPerda(loss, QStringLiteral("Não foi possível saber se a classificação foi gravada. ") +
-                             leiaDeNovo() + QStringLiteral(" A tela mostrará a idade gravada."));
+    case Outcome::Unknown:
+        limpaTela(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + readAgainPrompt());
+        warnOfLoss(loss, QStringLiteral("Não foi possível saber se a classificação foi gravada. ") +
+                             readAgainPrompt() + QStringLiteral(" A tela mostrará a idade gravada."));
         return;
     }
 }
@@ -113,7 +112,7 @@ void TF_ClassificacaoCronologia::handlerFailed(const std::exception& error) {
     }
     platform::discardTypedAhead();
     if (const auto* database = dynamic_cast<const platform::DatabaseError*>(&error)) {
-        platform::Dialogs::current().message(this, advertencia, database->message(),
+        platform::Dialogs::current().message(this, warningCaption, database->message(),
                                              platform::MessageIcon::Warning);
         return;
     }

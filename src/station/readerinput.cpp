@@ -154,16 +154,16 @@ void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
     }
     // Keys typed while the code was looked up were meant for its carcass (its age, Enter, F12): they reach
     // the age field of a record found, and nothing when none was.
-    if (!encontrado)
+    if (!road_.encontrado)
         platform::discardTypedAhead();
     HabilitaConfirma();
 }
 
 void TF_ClassificacaoCronologia::ProcessaCracha(const QString& numero) {
-    operacaoTela.leuCracha = false;
+    road_.operacaoTela.leuCracha = false;
     edtCracha->setText(numero);
     BuscaRegistroAbate(numero, QStringLiteral("C"), 0);
-    if (encontrado)
+    if (road_.encontrado)
         HabilitaConfirma();
 }
 
@@ -184,24 +184,24 @@ bool TF_ClassificacaoCronologia::ProcessaCodigoDigitado() {
     const QString codigo = edtCracha->text().trimmed();
     if (codigo.isEmpty() || codigo == QLatin1String("?"))
         return false;
-    if (operacaoTela.atalhoAcionado != atalho::cracha) {
+    if (road_.operacaoTela.atalhoAcionado != atalho::cracha) {
         // A code typed since the last reading is not read outside the identification step; the operator
         // is told how to get there rather than left wondering.
-        if (!operacaoTela.leuCracha)
+        if (!road_.operacaoTela.leuCracha)
             setMensagem(QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
         return false;
     }
     ProcessaLeitura(edtCracha->text());
-    if (!operacaoTela.leuCracha) {
+    if (!road_.operacaoTela.leuCracha) {
         PreparaLeituraCracha();
-        operacaoTela.atalhoAcionado = atalho::cracha;
+        road_.operacaoTela.atalhoAcionado = atalho::cracha;
         DestacaAtalho();
     }
     return true;
 }
 
 void TF_ClassificacaoCronologia::edtCrachaChange() {
-    operacaoTela.leuCracha = false;
+    road_.operacaoTela.leuCracha = false;
 }
 
 void TF_ClassificacaoCronologia::B_PortaClick() {

@@ -74,7 +74,7 @@ void RegistroAbateStore::carregaParametros(TParametros& parametros) {
     parametros.ponto_desclass_cronologia = coluna(q, QStringLiteral("PONTO_DESCLASS_CRONOLOGIA"));
 }
 
-QStringList RegistroAbateStore::legendaIdade() {
+QStringList RegistroAbateStore::ageLegend() {
     platform::Query q(session::sessionConnection());
     q.setStatement(session::catalog::station::CarregaLegendaIdade);
     q.open();
@@ -340,7 +340,7 @@ std::optional<desclassificacao::ProximoDestino> RegistroAbateStore::proximoDesti
 
 void RegistroAbateStore::gravaClassificacao(const TRegistroAbate& registro, double idIdadeLida,
                                             const QString& motivoCronologia) {
-    ultimaGravacao_.reset();
+    lastSave_.reset();
     session::Transaction transacao(session::sessionConnection());
     try {
         gravaNaTransacao(registro, idIdadeLida, motivoCronologia);
@@ -380,9 +380,9 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     if (alteradoPorOutraEstacao)
         throw platform::Error(registroAlterado);
 
-    const Gravacao gravacao{idRegistro, registro.idade.idFaixa.toNumber(),
-                            registro.especie.idEspecieGado.toNumber(), session::GetDataServidor(),
-                            session::GetUsuario()};
+    const Save gravacao{idRegistro, registro.idade.idFaixa.toNumber(),
+                        registro.especie.idEspecieGado.toNumber(), session::GetDataServidor(),
+                        session::GetUsuario()};
     Q_Auxiliar.setStatement(session::catalog::station::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, gravacao.idIdade);
@@ -390,7 +390,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, gravacao.usuario);
     Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal, gravacao.idEspecie);
     Q_Auxiliar.execute();
-    ultimaGravacao_ = gravacao;
+    lastSave_ = gravacao;
 
     platform::Query Q_AuxiliarUpd(conexao);
     Q_AuxiliarUpd.setStatement(session::catalog::station::InsereHistoricoAnomalia);
@@ -430,10 +430,10 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     }
 }
 
-bool RegistroAbateStore::gravacaoConfirmada() {
-    if (!ultimaGravacao_)
+bool RegistroAbateStore::lastSaveRecorded() {
+    if (!lastSave_)
         return false;
-    const Gravacao& esperada = *ultimaGravacao_;
+    const Save& esperada = *lastSave_;
     const QSqlDatabase conexao = session::sessionConnection();
     session::Transaction leitura(conexao);
     platform::Query q(conexao);

@@ -45,7 +45,7 @@ public:
     // copied before it.
     void carregaParametros(TParametros& parametros);
     // One line per age class, at most seven, by first month.
-    QStringList legendaIdade();
+    QStringList ageLegend();
 
     // ---- The slaughter record lookup ----
     // The record of a badge (tipo "C") or of a label's slaughter sequence (tipo "E") on the slaughter date,
@@ -117,7 +117,7 @@ public:
     // holds what that save wrote (its class, genre, user and clock stamp). It waits for the lost session's
     // transaction to end (the record's row lock), so the answer is the commit's outcome. False when no save
     // got as far as its writes.
-    bool gravacaoConfirmada();
+    bool lastSaveRecorded();
 
     // The lookup's record row and the genre list, as they stand (for tests).
     const ComponenteConsulta& Q_RegistroAbate() const { return Q_RegistroAbate_; }
@@ -134,14 +134,14 @@ private:
     void gravaNaTransacao(const TRegistroAbate& registro, double idIdadeLida,
                           const QString& motivoCronologia);
     // What the latest save wrote to the record's row.
-    struct Gravacao {
+    struct Save {
         double idRegistro = 0;
         double idIdade = 0;
         double idEspecie = 0;
         QDateTime dataCronologia;
         QString usuario;
     };
-    std::optional<Gravacao> ultimaGravacao_;
+    std::optional<Save> lastSave_;
 
     ComponenteConsulta Q_RegistroAbate_{session::catalog::station::Q_RegistroAbate};
     ComponenteConsulta Q_SiglaRastreabilidade_{session::catalog::station::Q_SiglaRastreabilidade};

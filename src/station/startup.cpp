@@ -1,7 +1,5 @@
 #include "station/classificacaocronologia.h"
 
-#include "station/registroabatestore.h"
-
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -14,10 +12,10 @@ using station::Nullable;
 
 void TF_ClassificacaoCronologia::FormShow() {
     B_Impressora->hide();
-    setDataAbate(store_->dataServidor());
-    encontrado = false;
-    CarregaParametros();
-    if (Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C")) {
+    setDataAbate(road_.serverDate());
+    road_.encontrado = false;
+    road_.CarregaParametros();
+    if (road_.Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C")) {
         lblTopoCracha->setText(QStringLiteral("Crachá"));
         pnlAtalhoCracha->setText(QStringLiteral("F4"));
         setMensagem(QStringLiteral("Aguardando leitura do Crachá!"));
@@ -27,30 +25,15 @@ void TF_ClassificacaoCronologia::FormShow() {
         setMensagem(QStringLiteral("Aguardando leitura da Etiqueta!"));
     }
     CarregaLegendaIdade();
-    operacaoTela.atalhoAcionado = station::atalho::reinicio;
+    road_.operacaoTela.atalhoAcionado = station::atalho::reinicio;
     ProcessaAtalho();
     pintaAtalho(pnlAtalhoCracha, true);
     AbrePortaLeitor();
 }
 
-void TF_ClassificacaoCronologia::CarregaParametros() {
-    store_->iniciaParametros(Parametros);
-    try {
-        store_->carregaParametros(Parametros);
-    } catch (const std::exception&) {
-        // The station works without its parameters: label texts, no DIA age rule, no chronology window.
-    }
-}
-
 void TF_ClassificacaoCronologia::CarregaLegendaIdade() {
-    QStringList linhas;
-    try {
-        linhas = store_->legendaIdade();
-    } catch (const std::exception&) {
-        // The legend is a help for the operator: without it the station goes on, with the legend empty.
-    }
     // Every lookup reloads it; the memo is laid out and painted again only when the age table changed.
-    const QString texto = linhas.join(u'\n');
+    const QString texto = road_.ageLegend();
     if (mmLegendaIdade->toPlainText() != texto)
         mmLegendaIdade->setPlainText(texto);
 }

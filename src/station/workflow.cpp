@@ -6,7 +6,6 @@
 #include "platform/dialogs.h"
 #include "platform/messages.h"
 #include "station/codetext.h"
-#include "station/registroabatestore.h"
 #include "station/telawidgets.h"
 
 #include <QDateEdit>
@@ -35,7 +34,7 @@ constexpr int tamanhoMensagemRecusa = 15;
 } // namespace
 
 bool TF_ClassificacaoCronologia::estacaoCracha() const {
-    return Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
+    return road_.Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
 }
 
 void TF_ClassificacaoCronologia::ligaRoteiro() {
@@ -77,9 +76,9 @@ void TF_ClassificacaoCronologia::PreparaLeituraCracha() {
 
 void TF_ClassificacaoCronologia::ProcessaAtalho() {
     PreparaLeituraCracha();
-    switch (operacaoTela.atalhoAcionado) {
+    switch (road_.operacaoTela.atalhoAcionado) {
     case atalho::reinicio:
-        operacaoTela.atalhoAcionado = atalho::cracha;
+        road_.operacaoTela.atalhoAcionado = atalho::cracha;
         LimpaRegistro();
         break;
     case atalho::cracha:
@@ -96,18 +95,18 @@ void TF_ClassificacaoCronologia::ProcessaAtalho() {
     }
     HabilitaConfirma();
     // The confirmation makes its own checks, so it runs whether or not the button is enabled.
-    if (operacaoTela.atalhoAcionado == atalho::confirma)
+    if (road_.operacaoTela.atalhoAcionado == atalho::confirma)
         btnConfirmaClick();
     platform::processMessages();
 }
 
 void TF_ClassificacaoCronologia::passoIdentificacao() {
-    if (!operacaoTela.achouProxSequencia) {
+    if (!road_.operacaoTela.achouProxSequencia) {
         setCorMensagem(Qt::red);
         setMensagem(QString());
         return;
     }
-    const QString metodo = Parametros.metodoIdentificaAnimalAbate.text();
+    const QString metodo = road_.Parametros.metodoIdentificaAnimalAbate.text();
     if (metodo == QLatin1String("C"))
         setMensagem(QStringLiteral("Aguardando Leitura do CRACHÁ!"));
     else if (metodo == QLatin1String("E"))
@@ -122,18 +121,18 @@ void TF_ClassificacaoCronologia::passoIdentificacao() {
 
 void TF_ClassificacaoCronologia::passoIdade() {
     // A badge station needs a read that still stands once a record has been found.
-    if (estacaoCracha() && !operacaoTela.leuCracha && encontrado) {
-        operacaoTela.atalhoAcionado = atalho::cracha;
+    if (estacaoCracha() && !road_.operacaoTela.leuCracha && road_.encontrado) {
+        road_.operacaoTela.atalhoAcionado = atalho::cracha;
         setCorMensagem(Qt::white);
         setMensagem(QStringLiteral("É necessário LER O CRACHÁ antes !"));
         return;
     }
     // With an age disqualification already registered, the age is reopened only for the traceability
     // codes that allow it.
-    const TRegistroAbate& registro = RegistroAbate;
+    const TRegistroAbate& registro = road_.RegistroAbate;
     const bool abre = !registro.idade.existeAnomalia ||
-                      registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB_EX) ||
-                      (registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB) && encontrado);
+                      registro.numeroBrinco == Nullable(road_.SiglaRastreabilidade.SB_EX) ||
+                      (registro.numeroBrinco == Nullable(road_.SiglaRastreabilidade.SB) && road_.encontrado);
     if (!abre) {
         setCorMensagem(Qt::white);
         setMensagem(QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
@@ -147,7 +146,7 @@ void TF_ClassificacaoCronologia::passoIdade() {
 
 void TF_ClassificacaoCronologia::passoGenero() {
     auto recusa = [this](const QString& mensagem) {
-        operacaoTela.atalhoAcionado = atalho::idade;
+        road_.operacaoTela.atalhoAcionado = atalho::idade;
         setCorMensagem(Qt::white);
         setTamanhoMensagem(tamanhoMensagemRecusa);
         setMensagem(mensagem);
@@ -156,7 +155,7 @@ void TF_ClassificacaoCronologia::passoGenero() {
         recusa(QStringLiteral("É necessário informar a Idade antes !"));
         return;
     }
-    if (!ExisteIdade(edtIdade->text())) {
+    if (!road_.ExisteIdade(edtIdade->text())) {
         recusa(QStringLiteral("IDADE informada não cadastrada!!"));
         return;
     }
@@ -171,21 +170,21 @@ void TF_ClassificacaoCronologia::passoGenero() {
 }
 
 void TF_ClassificacaoCronologia::HabilitaConfirma() {
-    bool habilita = operacaoTela.achouProxSequencia;
+    bool habilita = road_.operacaoTela.achouProxSequencia;
     if (estacaoCracha())
-        habilita = operacaoTela.achouProxSequencia && operacaoTela.leuCracha;
+        habilita = road_.operacaoTela.achouProxSequencia && road_.operacaoTela.leuCracha;
     btnConfirma->setEnabled(habilita);
-    if (encontrado)
+    if (road_.encontrado)
         DestacaAtalho();
 }
 
 void TF_ClassificacaoCronologia::AtualizaSexo() {
-    RegistroAbate.sexo.value = Nullable(edtSexo->text().trimmed());
+    road_.RegistroAbate.sexo.value = Nullable(edtSexo->text().trimmed());
 }
 
 void TF_ClassificacaoCronologia::FormKeyDown(int& key, Qt::KeyboardModifiers shift) {
     if (const auto passo = atalho::daTecla(key)) {
-        operacaoTela.atalhoAcionado = *passo;
+        road_.operacaoTela.atalhoAcionado = *passo;
         ProcessaAtalho();
     } else if (key == Qt::Key_D && shiftCtrl(shift)) {
         AlteraDataAbate();
@@ -218,7 +217,7 @@ void TF_ClassificacaoCronologia::edtCrachaKeyDown(int& key, Qt::KeyboardModifier
             HabilitaConfirma();
             return;
         }
-        operacaoTela.atalhoAcionado = *atalho::daTecla(key);
+        road_.operacaoTela.atalhoAcionado = *atalho::daTecla(key);
         ProcessaAtalho();
     } else if (key == Qt::Key_D && shiftCtrl(shift)) {
         AlteraDataAbate();
@@ -261,12 +260,12 @@ void TF_ClassificacaoCronologia::edtIdadeKeyDown(int& key, Qt::KeyboardModifiers
     if (isEnter(key) || key == Qt::Key_F6) {
         ValidaIdade();
         setKeyPreview(true);
-        operacaoTela.atalhoAcionado = atalho::nenhum;
+        road_.operacaoTela.atalhoAcionado = atalho::nenhum;
         ProcessaAtalho();
     } else if (key == Qt::Key_F4 || key == Qt::Key_F9) {
         ValidaIdade();
         setKeyPreview(true);
-        operacaoTela.atalhoAcionado = *atalho::daTecla(key);
+        road_.operacaoTela.atalhoAcionado = *atalho::daTecla(key);
         ProcessaAtalho();
     } else if (key == Qt::Key_D && shiftCtrl(shift)) {
         AlteraDataAbate();
@@ -287,7 +286,7 @@ void TF_ClassificacaoCronologia::AlteraDataAbate() {
     if (resposta.isEmpty())
         return;
     const auto digitada = station::parseDataDigitada(resposta, QDate::currentDate());
-    setDataAbate(digitada ? *digitada : store_->dataServidor());
+    setDataAbate(digitada ? *digitada : road_.serverDate());
 }
 
 void TF_ClassificacaoCronologia::CodigoBarrasManual() {

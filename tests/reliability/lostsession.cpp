@@ -30,10 +30,10 @@ int encerraSessoesDaEstacao(StationFixture& fx) {
 
 void confereTelaVazia(TF_ClassificacaoCronologia* w, const QString& mensagem) {
     QCOMPARE(w->mensagem(), mensagem);
-    QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+    QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
     QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
     QVERIFY(!w->btnConfirma->isEnabled());
-    QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+    QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
     QCOMPARE(QApplication::focusWidget(), w->edtCracha);
 }
 

@@ -142,7 +142,7 @@ int runStationRole(int, char** argv) {
                 pressKey(Qt::Key_F12);
                 const bool pronta = waitFor([&] {
                     return station.waiting() ||
-                           (caixa() && station.window().RegistroAbate.idRegistroAbate.isNull());
+                           (caixa() && station.window().road().RegistroAbate.idRegistroAbate.isNull());
                 });
                 const qsizetype novas = station.dialogs.messages.size() - caixas;
                 if (!pronta)

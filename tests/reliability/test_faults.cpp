@@ -117,7 +117,7 @@ class TestFaults : public QObject {
     // The reader sends a badge; the record is on the screen with the age field focused.
     static void le(Line& l, const QByteArray& cracha, int registro) {
         QVERIFY(l.reader.send(cracha + '\r'));
-        QTRY_COMPARE(l.w->RegistroAbate.idRegistroAbate, Nullable(registro));
+        QTRY_COMPARE(l.w->road().RegistroAbate.idRegistroAbate, Nullable(registro));
         QTRY_COMPARE(QApplication::focusWidget(), l.w->edtIdade);
         QCOMPARE(l.w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
     }
@@ -231,8 +231,8 @@ class TestFaults : public QObject {
     }
 
     static void confereProntaParaProxima(Line& l) {
-        QCOMPARE(l.w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(l.w->RegistroAbate.idRegistroAbate.isNull());
+        QCOMPARE(l.w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(l.w->road().RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!l.w->btnConfirma->isEnabled());
         QCOMPARE(QApplication::focusWidget(), l.w->edtCracha);
     }

@@ -211,7 +211,7 @@ private slots:
         const qint64 ateRetomada = relogio.elapsed();
         qInfo("the first reading after the network's return was on screen after %lld ms", ateRetomada);
         QVERIFY2(ateRetomada < 5000, qPrintable(QString::number(ateRetomada)));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
         w->edtIdade->clear();
         digita(QStringLiteral("1"));
         tecla(Qt::Key_Return);
@@ -254,7 +254,7 @@ private slots:
         QCoreApplication::processEvents();
 
         QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
-        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
         QCOMPARE(w->mensagem(), perdeConexao ? semConexao : QStringLiteral("Crachá Não Encontrado!"));
         if (relay)
             relay->resume();

@@ -117,7 +117,7 @@ private slots:
 
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, passo);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, passo);
         QCOMPARE(roadplant::retrato(fx), antes);
         QVERIFY(fx.dialogs.messages.isEmpty());
         if (passo == station::atalho::idade) {
@@ -126,7 +126,7 @@ private slots:
             QCOMPARE(w->edtIdade->selectedText(), w->edtIdade->text());
             QVERIFY(w->atalhoDestacado(w->pnlAtalhoIdade));
             QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
-            QVERIFY(!w->RegistroAbate.idRegistroAbate.isNull()); // the record stays for a second try
+            QVERIFY(!w->road().RegistroAbate.idRegistroAbate.isNull()); // the record stays for a second try
         } else {
             QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
         }
@@ -298,8 +298,8 @@ private slots:
         const QString antes = roadplant::retrato(fx);
         tecla(Qt::Key_F12);
 
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
         if (!recusa) {
             QVERIFY(fx.dialogs.messages.isEmpty());
             QCOMPARE(idIdade(fx, roadplant::registro), idade);
@@ -347,8 +347,8 @@ private slots:
         QCOMPARE(fx.dialogs.messages[0].text,
                  QStringLiteral("Problemas ao salvar dados.\r") + failingtrigger::message);
         QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!w->btnConfirma->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
 

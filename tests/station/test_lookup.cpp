@@ -197,8 +197,9 @@ private slots:
 
         w->BuscaRegistroAbate("555", "C", 0);
 
-        QVERIFY(w->encontrado && w->operacaoTela.achouProxSequencia && w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QVERIFY(w->road().encontrado && w->road().operacaoTela.achouProxSequencia &&
+                w->road().operacaoTela.leuCracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         QCOMPARE(w->mensagem(), QString("Por Favor informe a Idade!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "1 - 20", "UE", "7"}));
         QCOMPARE(w->edtSexo->text(), QString("M"));
@@ -213,7 +214,7 @@ private slots:
         QCOMPARE(station::tela::cor(w->pnlAtalhoConfirma), highlight);
         QVERIFY(!w->atalhoDestacado(w->pnlAtalhoCracha));
 
-        const TRegistroAbate& r = w->RegistroAbate;
+        const TRegistroAbate& r = w->road().RegistroAbate;
         QCOMPARE(r.idRegistroAbate, Nullable(100));
         QCOMPARE(r.idOrdemCompraGado, Nullable(1));
         QCOMPARE(r.idLoteAbate, Nullable(10));
@@ -225,7 +226,7 @@ private slots:
         QVERIFY(r.sexo.existeAnomalia && r.idade.existeAnomalia && !r.raca.existeAnomalia);
         QCOMPARE(r.idade.idFaixa, Nullable(2));
         QCOMPARE(r.idade.codigoFaixa, Nullable(2));
-        QCOMPARE(w->vIdIdadeOld, 2.0);
+        QCOMPARE(w->road().vIdIdadeOld, 2.0);
         QVERIFY(qAbs(r.idade.meses.toNumber() - 24) < 1); // from the birth date to the server's clock
         QCOMPARE(r.raca.idRaca, Nullable(5));
         QCOMPARE(r.destino.siglaDestinoAbate, Nullable("UE"));
@@ -248,17 +249,17 @@ private slots:
         QCOMPARE(chave10(), QList<double>({1, 3}));
         QCOMPARE(generos(*w), QStringList({"BOI", "NOVILHO"}));
         QCOMPARE(w->DBLkGenero->currentText(), QString("BOI"));
-        QCOMPARE(w->store().Q_Genero()->asString("DESCRICAO"), QString("BOI"));
+        QCOMPARE(w->road().store().Q_Genero()->asString("DESCRICAO"), QString("BOI"));
         QCOMPARE(r.especie.idEspecieGado, Nullable(10));
         QCOMPARE(r.especie.descricao, Nullable("BOI"));
-        QVERIFY(w->store().Q_RegistroAbate().isOpen());
-        QCOMPARE(w->store().Q_RegistroAbate()->asInteger("ID_DIA"), 50);
+        QVERIFY(w->road().store().Q_RegistroAbate().isOpen());
+        QCOMPARE(w->road().store().Q_RegistroAbate()->asInteger("ID_DIA"), 50);
         QVERIFY(fx.dialogs.messages.isEmpty());
 
         const QString folder = qEnvironmentVariable("CRONOLOGIA_SCREENSHOTS");
         if (!folder.isEmpty()) { // the picture shows the record as a reading of its badge leaves it
             w->ComDataPacketPacket("555");
-            QVERIFY(w->encontrado && fx.dialogs.messages.isEmpty());
+            QVERIFY(w->road().encontrado && fx.dialogs.messages.isEmpty());
             QVERIFY(QDir().mkpath(folder));
             QVERIFY(w->grab().save(QDir(folder).filePath("station-lookup.png")));
         }
@@ -278,19 +279,19 @@ private slots:
         QVERIFY(w);
 
         w->BuscaRegistroAbate(QString(), "E", 7);
-        QVERIFY(!w->encontrado);
+        QVERIFY(!w->road().encontrado);
         QCOMPARE(w->mensagem(), QString("Etiqueta Não Encontrada!"));
 
         w->BuscaRegistroAbate(QString(), "E", 8);
-        QVERIFY(w->encontrado);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, Nullable(102));
+        QVERIFY(w->road().encontrado);
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, Nullable(102));
 
         w->setDataAbate(QDate(2025, 6, 24));
         w->BuscaRegistroAbate(QString(), "E", 7);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, Nullable(100));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, Nullable(100));
         // A badge reading on a label station finds nothing: the kind picks the branch.
         w->BuscaRegistroAbate("555", "E", 0);
-        QVERIFY(!w->encontrado);
+        QVERIFY(!w->road().encontrado);
     }
 
     // Nothing found: the record in memory stays, its labels are shown again, the identification waits. A
@@ -312,13 +313,14 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->BuscaRegistroAbate("555", "C", 0);
-        QVERIFY(w->encontrado);
+        QVERIFY(w->road().encontrado);
         w->lblDescricaoLote->setText("x"); // the not-found refresh writes every label again
 
         w->BuscaRegistroAbate(cracha, "C", 0);
 
-        QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(!w->road().encontrado && !w->road().operacaoTela.achouProxSequencia &&
+                !w->road().operacaoTela.leuCracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), QString("Crachá Não Encontrado!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "4 - 20", "UE", "7"}));
         QCOMPARE(w->edtCracha->text(), QString("?"));
@@ -326,8 +328,8 @@ private slots:
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QCOMPARE(w->edtSexo->text(), QString("M"));
         QCOMPARE(w->edtIdade->text(), QString("2"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, Nullable(100));
-        QVERIFY(!w->store().Q_Genero().isOpen());
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, Nullable(100));
+        QVERIFY(!w->road().store().Q_Genero().isOpen());
         QCOMPARE(w->DBLkGenero->count(), 0);
         QCOMPARE(w->cbRaca->count(), 0);
         QCOMPARE(station::tela::cor(w->pnlAtalhoCracha), highlight);
@@ -341,7 +343,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->BuscaRegistroAbate("1", "C", 0);
-        QVERIFY(!w->encontrado);
+        QVERIFY(!w->road().encontrado);
         QCOMPARE(labels(*w), QStringList({"", "", " - ", "", ""}));
         QCOMPARE(w->edtCracha->text(), QString("?"));
         QVERIFY(fx.dialogs.messages.isEmpty());
@@ -360,7 +362,7 @@ private slots:
         QVERIFY(w);
         w->BuscaRegistroAbate("555", "C", 0);
 
-        const TDestino& d = w->RegistroAbate.destino;
+        const TDestino& d = w->road().RegistroAbate.destino;
         QCOMPARE(d.siglaDestinoAbate, Nullable("CALHA"));
         QCOMPARE(d.idDestinoAbate, Nullable(3));
         QCOMPARE(d.mesMinimoCronologia, Nullable(6));
@@ -379,7 +381,7 @@ private slots:
         QVERIFY(w);
         w->BuscaRegistroAbate("555", "C", 0);
 
-        const TRegistroAbate& r = w->RegistroAbate;
+        const TRegistroAbate& r = w->road().RegistroAbate;
         QVERIFY(!r.destino.siglaDestinoAbate.isNull());
         QCOMPARE(r.destino.siglaDestinoAbate.text(), QString());
         QCOMPARE(r.destino.idDestinoAbate, Nullable(0));
@@ -403,12 +405,13 @@ private slots:
 
         w->BuscaRegistroAbate("305", "C", 0);
         QCOMPARE(w->lblDescricaoQtd->text(), QString("4 - 20"));
-        QCOMPARE(w->RegistroAbate.quantidadeCbCrachaLote, Nullable(3)); // records of the lot on the date
+        QCOMPARE(w->road().RegistroAbate.quantidadeCbCrachaLote,
+                 Nullable(3)); // records of the lot on the date
         w->BuscaRegistroAbate("301", "C", 0);
         QCOMPARE(w->lblDescricaoQtd->text(), QString("1 - 20"));
         // A record that is not (or no longer) among the lot's comes after them; an empty lot's only is 1.
-        QCOMPARE(w->BuscaOrdemLote(10, 999), 5);
-        QCOMPARE(w->BuscaOrdemLote(77, 999), 1);
+        QCOMPARE(w->road().BuscaOrdemLote(10, 999), 5);
+        QCOMPARE(w->road().BuscaOrdemLote(77, 999), 1);
     }
 
     // Traceability codes of the lot's destination: defaults when it has none; a code no row carries keeps
@@ -439,8 +442,8 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         const auto codes = [&] {
-            return QStringList{w->SiglaRastreabilidade.NR, w->SiglaRastreabilidade.SB,
-                               w->SiglaRastreabilidade.SB_EX};
+            return QStringList{w->road().SiglaRastreabilidade.NR, w->road().SiglaRastreabilidade.SB,
+                               w->road().SiglaRastreabilidade.SB_EX};
         };
 
         w->BuscaRegistroAbate("700", "C", 0);
@@ -463,16 +466,16 @@ private slots:
 
         w->BuscaRegistroAbate("555", "C", 0);
         QCOMPARE(generos(*w), QStringList({"NOVILHA", "VACA"}));
-        QCOMPARE(w->RegistroAbate.especie.idEspecieGado, Nullable(13)); // the first of the list
-        QCOMPARE(w->RegistroAbate.especie.descricao, Nullable("NOVILHA"));
+        QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(13)); // the first of the list
+        QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable("NOVILHA"));
         QCOMPARE(w->DBLkGenero->currentText(), QString("NOVILHA"));
 
         w->BuscaRegistroAbate("556", "C", 0);
         QCOMPARE(w->DBLkGenero->count(), 0);
-        QCOMPARE(w->RegistroAbate.especie.idEspecieGado, Nullable(0));
-        QCOMPARE(w->RegistroAbate.especie.descricao, Nullable(""));
+        QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(0));
+        QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(""));
         QVERIFY(w->chaveGenero().isNull());
-        QVERIFY(w->encontrado);
+        QVERIFY(w->road().encontrado);
     }
 
     // A record without age class or sex still loads: no class is any class, no sex is both sexes.
@@ -491,19 +494,19 @@ private slots:
         w->BuscaRegistroAbate("555", "C", 0);
 
         QVERIFY(fx.dialogs.messages.isEmpty());
-        QVERIFY(w->encontrado);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QVERIFY(w->road().encontrado);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         QCOMPARE(w->mensagem(), QString("Por Favor informe a Idade!"));
-        QCOMPARE(w->vIdIdadeOld, 0.0);
-        QVERIFY(w->RegistroAbate.idade.idFaixa.isNull());
-        QVERIFY(w->RegistroAbate.sexo.value.isNull());
-        QVERIFY(w->RegistroAbate.DIA.idDIA.isNull());
+        QCOMPARE(w->road().vIdIdadeOld, 0.0);
+        QVERIFY(w->road().RegistroAbate.idade.idFaixa.isNull());
+        QVERIFY(w->road().RegistroAbate.sexo.value.isNull());
+        QVERIFY(w->road().RegistroAbate.DIA.idDIA.isNull());
         QCOMPARE(w->edtIdade->text(), QString());
         QCOMPARE(w->edtSexo->text(), QString());
         QCOMPARE(w->cbRaca->currentText(), QString());
         QCOMPARE(chave10(), QList<double>({1, 2, 3}));
         QCOMPARE(generos(*w), QStringList({"BOI", "NOVILHA", "NOVILHO", "VACA"}));
-        QCOMPARE(w->RegistroAbate.especie.idEspecieGado, Nullable(10));
+        QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(10));
         // No age shown: only the age marker is lit.
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoIdade));
         QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
@@ -544,15 +547,16 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
-        QVERIFY(w->encontrado && w->operacaoTela.achouProxSequencia);
+        QVERIFY(w->road().encontrado && w->road().operacaoTela.achouProxSequencia);
 
         const std::function<void()> devolve = tiraDoAlcance(fx.db, objeto);
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
 
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(fx.dialogs.messages[0].text.contains(objeto, Qt::CaseInsensitive));
-        QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(!w->road().encontrado && !w->road().operacaoTela.achouProxSequencia &&
+                !w->road().operacaoTela.leuCracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->pnlEdtCracha->isEnabled() && w->edtCracha->isEnabled());
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
@@ -562,8 +566,8 @@ private slots:
         devolve();
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
         QCOMPARE(fx.dialogs.messages.size(), 1);
-        QVERIFY(w->encontrado);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QVERIFY(w->road().encontrado);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 
     // The reset empties the identity of the record and keeps what the next lookup or age validation
@@ -579,13 +583,13 @@ private slots:
         w->BuscaRegistroAbate("555", "C", 0);
         // The dispatch leaves the age field before the reset; leaving it validates the age.
         w->edtCracha->setFocus();
-        w->RegistroAbate.idade.faixaInicial = 13;
-        w->RegistroAbate.idade.faixaFinal = 24;
+        w->road().RegistroAbate.idade.faixaInicial = 13;
+        w->road().RegistroAbate.idade.faixaFinal = 24;
         const QStringList before = labels(*w);
 
         w->LimpaRegistro();
 
-        const TRegistroAbate& r = w->RegistroAbate;
+        const TRegistroAbate& r = w->road().RegistroAbate;
         for (const Nullable* emptied :
              {&r.idRegistroAbate, &r.idOrdemCompraGado, &r.idLoteAbate, &r.numeroLoteAbate, &r.sequenciaLote,
               &r.quantidadeCbLote, &r.quantidadeCbCrachaLote, &r.sequenciaAbate, &r.numeroCracha,
@@ -601,9 +605,9 @@ private slots:
         QCOMPARE(r.DIA.idade.meses, Nullable(20));
         QVERIFY(r.anomalias.idade.validar);
         QCOMPARE(r.especie.descricao, Nullable("BOI"));
-        QCOMPARE(w->vIdIdadeOld, 0.0);
-        QVERIFY(!w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
-        QVERIFY(w->encontrado); // only lookups change it
+        QCOMPARE(w->road().vIdIdadeOld, 0.0);
+        QVERIFY(!w->road().operacaoTela.achouProxSequencia && !w->road().operacaoTela.leuCracha);
+        QVERIFY(w->road().encontrado); // only lookups change it
         QVERIFY(w->chaveGenero().isNull());
         QCOMPARE(labels(*w), before);
         QCOMPARE(w->focusWidget(), w->edtCracha);

@@ -65,9 +65,9 @@ private slots:
         QVERIFY(w);
         w->ComDataPacketPacket(pacote);
         QCOMPARE(w->mensagem(), mensagem);
-        QCOMPARE(w->encontrado, registro != 0);
+        QCOMPARE(w->road().encontrado, registro != 0);
         if (registro)
-            QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(registro));
+            QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(registro));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -79,11 +79,11 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("000725062025"));
-        QVERIFY(w->encontrado);
+        QVERIFY(w->road().encontrado);
         w->ComDataPacketPacket(QStringLiteral("XX0725062025"));
         QCOMPARE(w->mensagem(), QStringLiteral("Etiqueta não encontrada!"));
         QCOMPARE(w->edtCracha->text(), QStringLiteral("XX0725062025"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("7"));
 
         tecla(Qt::Key_F4); // from the age field back to the identification
@@ -91,7 +91,7 @@ private slots:
         digita(QStringLiteral("0008XX062025"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Etiqueta não encontrada!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
     }
@@ -107,7 +107,7 @@ private slots:
             w->ComDataPacketPacket(QStringLiteral(" \n "));
             QCOMPARE(w->mensagem(), QString());
             QCOMPARE(w->edtCracha->text(), QString());
-            QVERIFY(!w->encontrado);
+            QVERIFY(!w->road().encontrado);
         }
         {
             StationFixture fx;
@@ -133,10 +133,10 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         QVERIFY(leitor.send("123\r\n"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         digita(QStringLiteral("3"));     // the operator starts on the age...
         QVERIFY(leitor.send("124\r\n")); // ...and the next badge arrives, after the LF left over
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
         QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
         QCOMPARE(w->edtIdade->text(), QStringLiteral("1")); // the new record's class
         QCOMPARE(QApplication::focusWidget(), w->edtIdade);
@@ -157,7 +157,7 @@ private slots:
         QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
         tecla(Qt::Key_End);
         tecla(Qt::Key_Return);
-        QVERIFY(!w->encontrado);
+        QVERIFY(!w->road().encontrado);
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando leitura do Crachá!"));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
@@ -202,7 +202,7 @@ private slots:
         QVERIFY(fx.dialogs.messages.isEmpty());
 
         QVERIFY(leitor.send("123\r"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
     }
 
     // A port that cannot be opened is silent: the lamp stays dark, no message.

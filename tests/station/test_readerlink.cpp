@@ -60,7 +60,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->ComLed1->lit(), 8000);
         QCOMPARE(w->mensagem(), aguardando);
         QVERIFY(reader.send("123\r"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -84,7 +84,7 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         digita(QStringLiteral("124"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
 
         QVERIFY(reader.plugIn());
@@ -139,18 +139,18 @@ private slots:
             station(fx, reader, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), metodo}});
         QVERIFY(w);
         QVERIFY(reader.send(codigo + "\r"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         digita(QStringLiteral("2"));
 
         QVERIFY(reader.send(QByteArray(8000, '7') + "\r"));
         QTRY_COMPARE(w->mensagem(), mensagem);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         QCOMPARE(w->edtCracha->text(), QString::fromLatin1(codigo));
         QCOMPARE(w->edtIdade->text(), QStringLiteral("2"));
         QCOMPARE(QApplication::focusWidget(), w->edtIdade);
 
         QVERIFY(reader.send(seguinte + "\r"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 };

@@ -79,8 +79,8 @@ class TestRoad : public QObject {
     static void confereProntaParaProxima(TF_ClassificacaoCronologia* w, const QString& espera) {
         QCOMPARE(w->mensagem(), espera);
         QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(w->RegistroAbate.idRegistroAbate.isNull());
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
         QVERIFY(!w->btnConfirma->isEnabled());
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
@@ -118,13 +118,13 @@ private slots:
 
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::nenhum);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::nenhum);
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
         retrata(w, "road-2-idade.png");
 
         tecla(Qt::Key_F9);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::genero);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::genero);
         QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi jovem")); // the record's genre
         tecla(Qt::Key_Down);                                                 // class 2 also offers "Misto"
@@ -145,7 +145,7 @@ private slots:
         // The next carcass goes the same way.
         QVERIFY(leitor.send("124\r"));
         QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
     }
 
     // A label station: the label's sequence finds the record under the screen's date (the label carries
@@ -163,11 +163,11 @@ private slots:
 
         QVERIFY(leitor.send("000701012024\r"));
         QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
 
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9); // validates the age and opens the genres of class 4
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::genero);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::genero);
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
         tecla(Qt::Key_F12);
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura da Etiqueta"));
@@ -190,7 +190,7 @@ private slots:
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         // The Enter that found the record then moves the focus on, past the open age field.
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->pnlEdtIdade->isEnabled());
@@ -220,7 +220,7 @@ private slots:
 
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(),
                  QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
@@ -228,9 +228,9 @@ private slots:
         digita(QStringLiteral("124")); // meant as the age class: it is the badge of record 101
         tecla(Qt::Key_F12);
         QCOMPARE(roadplant::retrato(fx), antes);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
 
         tecla(Qt::Key_F12); // seen now: the next F12 confirms it
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
@@ -292,12 +292,12 @@ private slots:
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(),
                  QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
         tecla(Qt::Key_F4);
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
     }
 
     // A reading that arrives while the failure box is open is held until the operator answered it, then
@@ -318,18 +318,19 @@ private slots:
             QVERIFY(leitor.send("124\r"));
             // The packet arrives while the box is open, and waits.
             QTest::qWait(300);
-            retida = w->RegistroAbate.idRegistroAbate.isNull();
+            retida = w->road().RegistroAbate.idRegistroAbate.isNull();
         });
         QVERIFY(leitor.send("123\r"));
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::registro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::registro));
         tecla(Qt::Key_Return); // the class on file
         tecla(Qt::Key_F12);
         QCOMPARE(fx.dialogs.messages.size(), 1);
         QVERIFY(retida);
-        QTRY_COMPARE(w->RegistroAbate.idRegistroAbate.text(), QString::number(roadplant::outroRegistro));
+        QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate.text(),
+                     QString::number(roadplant::outroRegistro));
         QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("8"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 };
 

@@ -1,8 +1,10 @@
-#include "station/classificacaocronologia.h"
+#include "station/road.h"
 #include "support/engine.h"
 #include "support/stationfixture.h"
 
 #include <QTest>
+
+#include <memory>
 
 using station::Nullable;
 
@@ -15,16 +17,27 @@ void idades(StationFixture& fx) {
 }
 
 // Gives the record the class as the age validation does: key, first and last month.
-void classe(TF_ClassificacaoCronologia& w, int id, const QVariant& inicio, const QVariant& fim) {
-    w.RegistroAbate.idade.idFaixa = id;
-    w.RegistroAbate.idade.faixaInicial = Nullable::fromVariant(inicio);
-    w.RegistroAbate.idade.faixaFinal = Nullable::fromVariant(fim);
+void classe(station::Road& road, int id, const QVariant& inicio, const QVariant& fim) {
+    road.RegistroAbate.idade.idFaixa = id;
+    road.RegistroAbate.idade.faixaInicial = Nullable::fromVariant(inicio);
+    road.RegistroAbate.idade.faixaFinal = Nullable::fromVariant(fim);
+}
+
+// The road of a station with no window on the fixture's session: its parameters loaded, and record 100
+// looked up by its badge 555 and loaded when found.
+std::unique_ptr<station::Road> lido(const StationFixture&) {
+    auto road = std::make_unique<station::Road>();
+    road->CarregaParametros();
+    road->BuscaRegistroAbate(StationFixture::dataAbate, QStringLiteral("555"), QStringLiteral("C"), 0);
+    if (road->operacaoTela.achouProxSequencia)
+        road->loadFoundRecord();
+    return road;
 }
 
 } // namespace
 
-// The disqualification rules on a station whose parameters, record, DIA and destinations come from the
-// database.
+// The disqualification rules on a station's road, with no window, whose parameters, record, DIA and
+// destinations come from the database.
 class TestRules : public QObject {
     Q_OBJECT
 
@@ -71,14 +84,12 @@ private slots:
         fx.insert("DIA", {{"ID_DIA", 50}, {"IDADE_MESES", diaMeses}, {"ID_IDADE", diaClasse}});
         fx.lote(10, QVariant());
         fx.registro(100, 10, {{"CRACHA", 555}, {"ID_DIA", comDia ? QVariant(50) : QVariant()}});
-        TF_ClassificacaoCronologia* w = fx.station();
-        QVERIFY(w);
-        w->BuscaRegistroAbate("555", "C", 0);
-        QVERIFY(w->encontrado);
+        const std::unique_ptr<station::Road> road = lido(fx);
+        QVERIFY(road->encontrado);
 
-        classe(*w, 2, 13, 24);
-        w->VerificaIdadeDIA();
-        QCOMPARE(w->RegistroAbate.anomalias.idade.desclassificado, desclassificado);
+        classe(*road, 2, 13, 24);
+        road->VerificaIdadeDIA();
+        QCOMPARE(road->RegistroAbate.anomalias.idade.desclassificado, desclassificado);
     }
 
     // The chronology window of the record's destination, tested with the class's last month.
@@ -111,19 +122,17 @@ private slots:
         fx.destino(1, "UE", 1, 0, maximo, motivo);
         fx.lote(10, 1);
         fx.registro(100, 10, {{"CRACHA", 555}});
-        TF_ClassificacaoCronologia* w = fx.station();
-        QVERIFY(w);
-        w->BuscaRegistroAbate("555", "C", 0);
-        QVERIFY(w->encontrado);
-        w->RegistroAbate.anomalias.cronologia.siglaMotivo = "antes";
+        const std::unique_ptr<station::Road> road = lido(fx);
+        QVERIFY(road->encontrado);
+        road->RegistroAbate.anomalias.cronologia.siglaMotivo = "antes";
 
         const int fins[] = {0, 12, 24, 36, 48};
         const int inicios[] = {0, 0, 13, 25, 37, 49};
-        classe(*w, classeId, inicios[classeId], classeId == 5 ? QVariant() : QVariant(fins[classeId]));
-        w->RegistroAbate.anomalias.cronologia.desclassificado = true;
-        w->VerificaJanelaCronologia();
+        classe(*road, classeId, inicios[classeId], classeId == 5 ? QVariant() : QVariant(fins[classeId]));
+        road->RegistroAbate.anomalias.cronologia.desclassificado = true;
+        road->VerificaJanelaCronologia();
 
-        const TAnomaliaItem& cronologia = w->RegistroAbate.anomalias.cronologia;
+        const TAnomaliaItem& cronologia = road->RegistroAbate.anomalias.cronologia;
         QCOMPARE(cronologia.desclassificado, desclassificado);
         const bool aplica = ponto == QVariant("CRO") && !motivo.isEmpty();
         QCOMPARE(cronologia.siglaMotivo, aplica ? motivo : QString("antes")); // set only where it applies
@@ -169,12 +178,10 @@ private slots:
         }
         fx.lote(10, 1);
         fx.registro(100, 10, {{"CRACHA", 555}});
-        TF_ClassificacaoCronologia* w = fx.station();
-        QVERIFY(w);
-        w->BuscaRegistroAbate("555", "C", 0);
-        QVERIFY(w->encontrado);
+        const std::unique_ptr<station::Road> road = lido(fx);
+        QVERIFY(road->encontrado);
 
-        const TAnomalia& a = w->RegistroAbate.anomalias;
+        const TAnomalia& a = road->RegistroAbate.anomalias;
         QCOMPARE(a.idade.validar, idade);
         QCOMPARE(a.cronologia.validar, cronologia);
         QCOMPARE(a.idade.siglaMotivo, QString("I#D.I.A."));
@@ -221,15 +228,12 @@ private slots:
         }
         fx.lote(10, 1);
         fx.registro(100, 10, {{"CRACHA", 555}});
-        TF_ClassificacaoCronologia* w = fx.station();
-        QVERIFY(w);
-        w->BuscaRegistroAbate("555", "C", 0);
-        QVERIFY(w->encontrado);
-        w->RegistroAbate.idade.faixaFinal = Nullable::fromVariant(faixaFinal);
+        const std::unique_ptr<station::Road> road = lido(fx);
+        QVERIFY(road->encontrado);
+        road->RegistroAbate.idade.faixaFinal = Nullable::fromVariant(faixaFinal);
 
-        w->ValidaMotivoCronologia("A", 100, 1);
-        QCOMPARE(w->vMotivoRecurssivo, resultado);
-        QVERIFY(fx.dialogs.messages.isEmpty());
+        road->ValidaMotivoCronologia("A", 100, 1);
+        QCOMPARE(road->vMotivoRecurssivo, resultado);
     }
 };
 

@@ -64,8 +64,9 @@ private slots:
         QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
 
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(!w->encontrado && !w->operacaoTela.achouProxSequencia && !w->operacaoTela.leuCracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QVERIFY(!w->road().encontrado && !w->road().operacaoTela.achouProxSequencia &&
+                !w->road().operacaoTela.leuCracha);
         QCOMPARE(w->focusWidget(), w->edtCracha);
         QCOMPARE(w->edtCracha->text(), QString("?"));
         QVERIFY(w->pnlEdtCracha->isEnabled());
@@ -111,7 +112,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
 
-        const TParametros& p = w->Parametros;
+        const TParametros& p = w->road().Parametros;
         QCOMPARE(p.defaultCompany, Nullable(7));
         QCOMPARE(p.tolerancia_mes, tolerancia);
         QVERIFY(!p.tolerancia_mes.isNull());
@@ -133,7 +134,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
 
-        const TParametros& p = w->Parametros;
+        const TParametros& p = w->road().Parametros;
         QCOMPARE(p.defaultCompany, Nullable(1));
         for (const Nullable* field :
              {&p.metodoIdentificaAnimalAbate, &p.idLayoutEtqIdentificaAbate, &p.modoDesclassificacaoRastreab,
@@ -142,7 +143,7 @@ private slots:
         QCOMPARE(p.portaImpressora, QString("TSPRN"));
         QCOMPARE(w->lblTopoCracha->text(), QString("Etiqueta"));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -157,11 +158,11 @@ private slots:
                        : "DROP TABLE PARAMETROS; DROP TABLE GENERO_IDADE; DROP TABLE IDADE;");
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
-        QVERIFY(w->Parametros.metodoIdentificaAnimalAbate.isNull());
-        QCOMPARE(w->Parametros.defaultCompany, Nullable(1));
+        QVERIFY(w->road().Parametros.metodoIdentificaAnimalAbate.isNull());
+        QCOMPARE(w->road().Parametros.defaultCompany, Nullable(1));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
         QCOMPARE(legend(*w), QStringList());
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -218,7 +219,8 @@ private slots:
         QVERIFY(!w->ComLed1->lit());
         QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
         QVERIFY(fx.dialogs.messages.isEmpty());
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha); // the station works by keyboard
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado,
+                 station::atalho::cracha); // the station works by keyboard
         // A reader that never opened is no reader lost: nothing is tried in the background.
         QSignalSpy attempts(w->ComPort, &platform::ComPort::reopenFailed);
         QTest::qWait(1200);

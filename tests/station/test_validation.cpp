@@ -64,15 +64,16 @@ private slots:
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
         w->edtIdade->setText(codigo);
-        QCOMPARE(w->ExisteIdade(codigo), existe);
+        QCOMPARE(w->road().ExisteIdade(codigo), existe);
         w->ValidaIdade();
-        QCOMPARE(w->RegistroAbate.idade.idFaixa, Nullable::fromVariant(idFaixa));
+        QCOMPARE(w->road().RegistroAbate.idade.idFaixa, Nullable::fromVariant(idFaixa));
         const QString aparado = codigo.trimmed();
-        QCOMPARE(w->RegistroAbate.idade.codigoFaixa, aparado.isEmpty() ? Nullable() : Nullable(aparado));
+        QCOMPARE(w->road().RegistroAbate.idade.codigoFaixa,
+                 aparado.isEmpty() ? Nullable() : Nullable(aparado));
         if (idFaixa.isValid())
-            QCOMPARE(w->RegistroAbate.idade.faixaInicial.isNull(), false);
+            QCOMPARE(w->road().RegistroAbate.idade.faixaInicial.isNull(), false);
         else
-            QVERIFY(w->RegistroAbate.idade.faixaFinal.isNull());
+            QVERIFY(w->road().RegistroAbate.idade.faixaFinal.isNull());
         QCOMPARE(chave10(), grupos);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
@@ -118,12 +119,12 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        QCOMPARE(w->RegistroAbate.especie.idEspecieGado, Nullable(10));
+        QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(10));
         w->edtIdade->clear();
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9);
-        QVERIFY(w->RegistroAbate.especie.idEspecieGado.isNull());
-        QCOMPARE(w->RegistroAbate.especie.descricao, Nullable(QStringLiteral("Boi jovem")));
+        QVERIFY(w->road().RegistroAbate.especie.idEspecieGado.isNull());
+        QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(QStringLiteral("Boi jovem")));
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
     }
 
@@ -143,8 +144,8 @@ private slots:
         QTRY_VERIFY(lista->isVisible());
         lista->setCurrentIndex(lista->model()->index(1, 0));
         QTest::keyClick(lista, Qt::Key_Return);
-        QTRY_COMPARE(w->RegistroAbate.especie.idEspecieGado, Nullable(30));
-        QCOMPARE(w->RegistroAbate.especie.descricao, Nullable(QStringLiteral("Misto")));
+        QTRY_COMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(30));
+        QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(QStringLiteral("Misto")));
         QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Misto"));
 
         // The offscreen platform leaves the hidden drop-down as the focus window: give it back to the
@@ -181,9 +182,9 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        w->RegistroAbate.especie.idEspecieGado = especie ? Nullable(especie) : Nullable();
-        w->RegistroAbate.idade.idFaixa = Nullable(idade);
-        QCOMPARE(w->IdadeCompativelGenero(), compativel);
+        w->road().RegistroAbate.especie.idEspecieGado = especie ? Nullable(especie) : Nullable();
+        w->road().RegistroAbate.idade.idFaixa = Nullable(idade);
+        QCOMPARE(w->road().IdadeCompativelGenero(), compativel);
     }
 };
 

@@ -41,7 +41,7 @@ private slots:
         tecla(Qt::Key_F9); // the genre box keeps the form's keys on
         QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
         tecla(Qt::Key_F4);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
@@ -61,7 +61,7 @@ private slots:
         tecla(Qt::Key_F4);
         QCOMPARE(w->mensagem(), QString());
         QCOMPARE(w->corMensagem(), QColor(Qt::red));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
     }
 
     // At a badge station, once a record was found, the age step needs a read that still stands: not after
@@ -74,13 +74,13 @@ private slots:
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return); // found; the Enter moves on to the identification field, age still open
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
 
         digita(QStringLiteral("9")); // edits the read code
-        QVERIFY(!w->operacaoTela.leuCracha);
+        QVERIFY(!w->road().operacaoTela.leuCracha);
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(), QStringLiteral("É necessário LER O CRACHÁ antes !"));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::cracha);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
 
@@ -109,7 +109,7 @@ private slots:
         tecla(Qt::Key_F6);
         QVERIFY(w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 
     // An age disqualification already registered reopens the age only for an ear tag that is the
@@ -133,7 +133,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("123"));
-        QVERIFY(w->RegistroAbate.idade.existeAnomalia);
+        QVERIFY(w->road().RegistroAbate.idade.existeAnomalia);
         tecla(Qt::Key_Return); // closes the age entry
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         const QString antes = w->mensagem();
@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->tamanhoMensagem(), 15);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::idade);
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QVERIFY(!w->pnlEdtGenero->isEnabled());
 
@@ -192,10 +192,10 @@ private slots:
         QVERIFY(w);
         digita(QStringLiteral("3"));
         tecla(Qt::Key_Return);
-        QCOMPARE(w->RegistroAbate.idade.idFaixa, station::Nullable(3));
-        QCOMPARE(w->RegistroAbate.idade.faixaFinal, station::Nullable(36));
-        QCOMPARE(w->RegistroAbate.idade.codigoFaixa, station::Nullable(QStringLiteral("3")));
-        QCOMPARE(w->operacaoTela.atalhoAcionado, station::atalho::nenhum);
+        QCOMPARE(w->road().RegistroAbate.idade.idFaixa, station::Nullable(3));
+        QCOMPARE(w->road().RegistroAbate.idade.faixaFinal, station::Nullable(36));
+        QCOMPARE(w->road().RegistroAbate.idade.codigoFaixa, station::Nullable(QStringLiteral("3")));
+        QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::nenhum);
         QVERIFY(!w->pnlEdtIdade->isEnabled());
         QCOMPARE(QApplication::focusWidget(), w->edtCracha);
         QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
@@ -227,7 +227,7 @@ private slots:
         digita(QStringLiteral("m"));
         QCOMPARE(w->edtSexo->text(), QStringLiteral("M"));
         w->edtCracha->setFocus(); // leaving the field copies it into the record
-        QCOMPARE(w->RegistroAbate.sexo.value, station::Nullable(QStringLiteral("M")));
+        QCOMPARE(w->road().RegistroAbate.sexo.value, station::Nullable(QStringLiteral("M")));
     }
 
     // Shift+Ctrl+D: a date sets the working slaughter date; an impossible one the server's date; blanks
@@ -281,7 +281,7 @@ private slots:
         fx.dialogs.answerInput(QStringLiteral("01/07/2025"));
         tecla(Qt::Key_D, Qt::ShiftModifier | Qt::ControlModifier);
         w->ComDataPacketPacket(QStringLiteral("555"));
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(200));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(200));
     }
 
     // Shift+Ctrl+B works only while the form's keys are on (not in the identification or age field once
@@ -299,13 +299,13 @@ private slots:
         fx.dialogs.answerInput(QStringLiteral("   "));
         tecla(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(fx.dialogs.inputCaptions, QStringList{QStringLiteral("Código de Barras - MANUAL")});
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
         QCOMPARE(w->edtCracha->text(), QStringLiteral("123"));
 
         tecla(Qt::Key_F9);
         fx.dialogs.answerInput(QStringLiteral("  124 "));
         tecla(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
-        QCOMPARE(w->RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
+        QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
         QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
     }

@@ -93,7 +93,7 @@ TF_ClassificacaoCronologia* lido(StationFixture& f, const QVariantMap& parametro
         return nullptr;
     const bool cracha = parametros.value(QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), "C") == "C";
     w->ComDataPacketPacket(cracha ? QStringLiteral("123") : QStringLiteral("000725062025"));
-    return w->encontrado ? w : nullptr;
+    return w->road().encontrado ? w : nullptr;
 }
 
 void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade) {

@@ -55,7 +55,7 @@ void StationDriver::setDataAbate(const QDate& date) {
 }
 
 bool StationDriver::waiting() const {
-    return window_->RegistroAbate.idRegistroAbate.isNull() &&
+    return window_->road().RegistroAbate.idRegistroAbate.isNull() &&
            window_->mensagem().startsWith(QStringLiteral("Aguardando"));
 }
 
