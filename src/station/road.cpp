@@ -204,7 +204,8 @@ void Road::VerificaDesclassificacao() {
 }
 
 void Road::VerificaIdadeDIA() {
-    RegistroAbate.anomalias.idade.desclassificado = regras::idadeDesclassificadaPeloDIA(Parametros, RegistroAbate);
+    RegistroAbate.anomalias.idade.desclassificado =
+        regras::idadeDesclassificadaPeloDIA(Parametros, RegistroAbate);
 }
 
 void Road::VerificaJanelaCronologia() {
@@ -236,8 +237,8 @@ void Road::chooseChronologyMotive() {
     vMotivoRecurssivo.clear();
     const TDestino& destino = RegistroAbate.destino;
     if (RegistroAbate.anomalias.cronologia.desclassificado)
-        ValidaMotivoCronologia(destino.motivoDesclassCronologia.toText(), RegistroAbate.idRegistroAbate.toNumber(),
-                               destino.idDestinoAbate.toNumber());
+        ValidaMotivoCronologia(destino.motivoDesclassCronologia.toText(),
+                               RegistroAbate.idRegistroAbate.toNumber(), destino.idDestinoAbate.toNumber());
     if (vMotivoRecurssivo.isEmpty())
         vMotivoRecurssivo = RegistroAbate.anomalias.cronologia.siglaMotivo;
 }

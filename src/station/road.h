@@ -53,7 +53,8 @@ public:
     // ---- The lookup ----
     // The record of a badge (tipo "C") or of a label's slaughter sequence (tipo "E") on the slaughter date,
     // for the company; operacaoTela.achouProxSequencia says whether it was found.
-    void BuscaRegistroAbate(const QDate& dataAbate, const QString& cracha, const QString& tipo, qint32 sequencia);
+    void BuscaRegistroAbate(const QDate& dataAbate, const QString& cracha, const QString& tipo,
+                            qint32 sequencia);
     // The record found, into RegistroAbate with what goes with it: its traceability codes and DIA, the genres
     // valid for its class, the genre list of its lot and sex standing on its genre, and what its
     // destination validates. Answers the record's place in its lot.

@@ -26,6 +26,10 @@ void TF_ClassificacaoCronologia::CarregaGeneros() {
 }
 
 void TF_ClassificacaoCronologia::DBLkGeneroCloseUp() {
+    // The box also closes when the screen closes its panel, as after a save: a list no longer open holds no
+    // choice to take, and reloading it would ask for the genres of a record no longer on screen.
+    if (!road_.genresOpen())
+        return;
     // The genre the operator chose in the box becomes the record's genre before the list is reloaded, so
     // that the reload stands on it and the confirmation saves what the box shows.
     const Nullable escolhido = chaveGenero();

@@ -1,4 +1,5 @@
 #include "platform/statementcount.h"
+#include "platform/statementobserver.h"
 #include "session/globallibrary.h"
 #include "station/classificacaocronologia.h"
 #include "support/engine.h"
@@ -94,6 +95,44 @@ private slots:
                                 .arg(id))
                     .toInt(),
                 age.toInt());
+    }
+
+    // The genre road: the age typed, F9 opens the genre box, F12 saves from it. The save closes the box's
+    // panel, which closes the box; nothing is asked after the commit (the box's closing reloaded the genre
+    // list of a record no longer on screen).
+    void nothingAfterTheCommit() {
+        StationFixture f;
+        roadplant::build(f);
+        TF_ClassificacaoCronologia* w = f.station();
+        QVERIFY(w);
+        w->ComDataPacketPacket(QStringLiteral("123"));
+        w->edtIdade->clear();
+        digita(QStringLiteral("2"));
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_F9);
+        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        tecla(Qt::Key_Down); // class 2 also offers "Misto"
+
+        struct Texts : platform::StatementObserver {
+            QStringList sent_;
+            void sent(const QSqlDatabase&, const QString& text, const QVector<QVariant>&) override {
+                sent_ << text;
+            }
+        } texts;
+        platform::StatementObserver::install(&texts);
+        tecla(Qt::Key_F12);
+        QCoreApplication::processEvents();
+        platform::StatementObserver::install(nullptr);
+
+        QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
+        QVERIFY(!texts.sent_.isEmpty());
+        QVERIFY2(texts.sent_.last().compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0,
+                 qPrintable(texts.sent_.join(u'\n')));
+        QCOMPARE(f.db.scalar(QStringLiteral("SELECT ID_IDADE || ' ' || ID_ESPECIE FROM REGISTRO_ABATE "
+                                            "WHERE ID_REGISTRO_ABATE = %1")
+                                 .arg(roadplant::registro))
+                     .toString(),
+                 QStringLiteral("2 30"));
     }
 };
 
