@@ -29,8 +29,8 @@ const QString warningCaption = QStringLiteral(".:: Advertência ::.");
 
 void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& reading) {
     session::TGlobal_Library* const library = session::Global_Library;
-    QElapsedTimer desde;
-    desde.start();
+    QElapsedTimer since;
+    since.start();
     if (library && library->connectionLost())
         library->reconnect();
     try {
@@ -39,7 +39,7 @@ void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& read
     } catch (const platform::ConnectionLost&) {
         // Found out only now: the server ended the session while the station waited. A lookup writes
         // nothing that lasts, so it runs once more on a new session.
-        if (!library || desde.elapsed() > newSessionWithinReadingMs)
+        if (!library || since.elapsed() > newSessionWithinReadingMs)
             throw;
     }
     library->reconnect();
@@ -57,7 +57,7 @@ void TF_ClassificacaoCronologia::reportLostConnection(const platform::Connection
     if (reportingLoss_)
         return;
     reportingLoss_ = true;
-    const auto fim = qScopeGuard([this] { reportingLoss_ = false; });
+    const auto done = qScopeGuard([this] { reportingLoss_ = false; });
     if (!duringSave) {
         // A reading or a step loses nothing: the message line says why the screen is empty, as for a code not
         // found.
@@ -73,10 +73,10 @@ void TF_ClassificacaoCronologia::reportLostConnection(const platform::Connection
 
 void TF_ClassificacaoCronologia::warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome) {
     platform::discardTypedAhead();
-    QString texto = loss.message() + QChar(13) + outcome;
+    QString text = loss.message() + QChar(13) + outcome;
     if (!loss.detail().isEmpty())
-        texto += QChar(13) + loss.detail();
-    platform::Dialogs::current().message(this, warningCaption, texto, platform::MessageIcon::Warning);
+        text += QChar(13) + loss.detail();
+    platform::Dialogs::current().message(this, warningCaption, text, platform::MessageIcon::Warning);
 }
 
 void TF_ClassificacaoCronologia::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
