@@ -264,7 +264,6 @@ private:
     void limpaTelaAposFalha();
     void reiniciaCiclo();
     QString aguardandoLeitura() const;
-    bool idadeCompativel_ = false; // the compatibility check of the confirmation under way
 
     // A session lost mid-shift (connectionloss.cpp).
     void readOnSession(const std::function<void()>& reading);

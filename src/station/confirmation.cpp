@@ -69,9 +69,7 @@ bool TF_ClassificacaoCronologia::assumeValoresTela() {
         recusaIdentificacao();
         return false;
     }
-    road_.takeGenreAndDia();
-    ValidaIdade();
-    idadeCompativel_ = road_.IdadeCompativelGenero();
+    road_.takeScreenValues(edtIdade->text());
     return true;
 }
 
@@ -84,23 +82,23 @@ void TF_ClassificacaoCronologia::recusaIdentificacao() {
 }
 
 bool TF_ClassificacaoCronologia::confereClassificacao() {
-    const QString cracha = road_.RegistroAbate.numeroCracha.text();
-    if (!road_.operacaoTela.leuCracha ||
-        (!road_.RegistroAbate.numeroCracha.isNull() && (cracha == QLatin1String("?") || cracha.isEmpty()))) {
+    QString recusa;
+    switch (road_.checkConfirmation(edtIdade->text())) {
+    case station::ConfirmationCheck::Passes:
+        return true;
+    case station::ConfirmationCheck::NoIdentification:
         recusaIdentificacao();
         return false;
-    }
-    const bool semFaixa = road_.RegistroAbate.idade.idFaixa.isNull();
-    QString recusa;
-    if (semFaixa && edtIdade->text().trimmed().isEmpty())
+    case station::ConfirmationCheck::NoAge:
         recusa = QStringLiteral("Informe a IDADE para poder CONFIRMAR!");
-    else if (semFaixa)
+        break;
+    case station::ConfirmationCheck::AgeNotRegistered:
         recusa = QStringLiteral("Idade não Cadastrada no Sistema!");
-    else if (!idadeCompativel_)
+        break;
+    case station::ConfirmationCheck::AgeNotForGenre:
         recusa = QStringLiteral("Idade não compatível ao Gênero informado!");
-    else
-        return true;
-
+        break;
+    }
     setCorMensagem(Qt::white);
     setMensagem(recusa);
     pnlEdtIdade->setEnabled(true);

@@ -11,6 +11,26 @@ Road::Road() : store_(std::make_unique<RegistroAbateStore>()) {}
 
 Road::~Road() = default;
 
+bool Road::badgeStation() const {
+    return Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
+}
+
+AgeStep Road::ageStep() const {
+    if (badgeStation() && !operacaoTela.leuCracha && encontrado)
+        return AgeStep::NeedsReading;
+    const TRegistroAbate& registro = RegistroAbate;
+    const bool opens = !registro.idade.existeAnomalia ||
+                       registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB_EX) ||
+                       (registro.numeroBrinco == Nullable(SiglaRastreabilidade.SB) && encontrado);
+    return opens ? AgeStep::Opens : AgeStep::AgeLocked;
+}
+
+GenreStep Road::genreStep(const QString& ageText) {
+    if (ageText.trimmed().isEmpty())
+        return GenreStep::NeedsAge;
+    return ExisteIdade(ageText) ? GenreStep::Opens : GenreStep::AgeNotRegistered;
+}
+
 QDate Road::serverDate() {
     return store_->dataServidor();
 }
@@ -243,7 +263,7 @@ void Road::chooseChronologyMotive() {
         vMotivoRecurssivo = RegistroAbate.anomalias.cronologia.siglaMotivo;
 }
 
-void Road::takeGenreAndDia() {
+void Road::takeScreenValues(const QString& ageText) {
     TEspecieGado& especie = RegistroAbate.especie;
     const std::optional<TEspecieGado> genero = store_->generoAtual();
     especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable();
@@ -251,6 +271,18 @@ void Road::takeGenreAndDia() {
     TDia dia;
     CarregaDIA(store_->idDiaLido(), dia);
     RegistroAbate.DIA = dia;
+    ValidaIdade(ageText.trimmed());
+    ageFitsGenre_ = IdadeCompativelGenero();
+}
+
+ConfirmationCheck Road::checkConfirmation(const QString& ageText) const {
+    const QString cracha = RegistroAbate.numeroCracha.text();
+    if (!operacaoTela.leuCracha ||
+        (!RegistroAbate.numeroCracha.isNull() && (cracha == QLatin1String("?") || cracha.isEmpty())))
+        return ConfirmationCheck::NoIdentification;
+    if (RegistroAbate.idade.idFaixa.isNull())
+        return ageText.trimmed().isEmpty() ? ConfirmationCheck::NoAge : ConfirmationCheck::AgeNotRegistered;
+    return ageFitsGenre_ ? ConfirmationCheck::Passes : ConfirmationCheck::AgeNotForGenre;
 }
 
 void Road::saveClassification() {

@@ -18,6 +18,11 @@ namespace station {
 
 class RegistroAbateStore;
 
+// Whether a step opens, or why not.
+enum class AgeStep { Opens, NeedsReading, AgeLocked };
+enum class GenreStep { Opens, NeedsAge, AgeNotRegistered };
+enum class ConfirmationCheck { Passes, NoIdentification, NoAge, AgeNotRegistered, AgeNotForGenre };
+
 // The operator's road through one carcass without its widgets: the state of the carcass on screen (the
 // company's parameters, the record with its anomalies, the step, the traceability codes, the chronology
 // motive chain's result, whether the last lookup found the record) and the routines that decide on it
@@ -40,6 +45,16 @@ public:
 
     // The station's data: its statements, the rows the lookup chose, the confirmation's writes.
     RegistroAbateStore& store() { return *store_; }
+
+    // Whether the station identifies carcasses by badge ("C"), else by label.
+    bool badgeStation() const;
+
+    // ---- The steps ----
+    // The age step (F6): a badge station needs a reading that still stands once a record was found; an age
+    // with a disqualification on file reopens only for the traceability codes that allow it.
+    AgeStep ageStep() const;
+    // The genre step (F9), for the age the field holds: it needs a registered age.
+    GenreStep genreStep(const QString& ageText);
 
     // ---- Start-up ----
     // Today on the database server's clock.
@@ -101,8 +116,11 @@ public:
     void chooseChronologyMotive();
 
     // ---- The confirmation ----
-    // The genre the list stands on and the record's DIA, taken again for the checks and the save.
-    void takeGenreAndDia();
+    // The genre the list stands on and the record's DIA, taken again for the checks and the save, the age
+    // the field holds validated, and whether it fits the genre.
+    void takeScreenValues(const QString& ageText);
+    // What stops the confirmation of the values taken, for the age the field holds.
+    ConfirmationCheck checkConfirmation(const QString& ageText) const;
     // Writes the classification in one transaction (see RegistroAbateStore::gravaClassificacao).
     void saveClassification();
     // After a commit whose answer was lost, on a new session: whether the record holds what it wrote.
@@ -110,6 +128,7 @@ public:
 
 private:
     std::unique_ptr<RegistroAbateStore> store_;
+    bool ageFitsGenre_ = false; // of the values the confirmation under way took
 };
 
 } // namespace station

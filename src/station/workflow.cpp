@@ -34,7 +34,7 @@ constexpr int tamanhoMensagemRecusa = 15;
 } // namespace
 
 bool TF_ClassificacaoCronologia::estacaoCracha() const {
-    return road_.Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
+    return road_.badgeStation();
 }
 
 void TF_ClassificacaoCronologia::ligaRoteiro() {
@@ -120,23 +120,18 @@ void TF_ClassificacaoCronologia::passoIdentificacao() {
 }
 
 void TF_ClassificacaoCronologia::passoIdade() {
-    // A badge station needs a read that still stands once a record has been found.
-    if (estacaoCracha() && !road_.operacaoTela.leuCracha && road_.encontrado) {
+    switch (road_.ageStep()) {
+    case station::AgeStep::NeedsReading:
         road_.operacaoTela.atalhoAcionado = atalho::cracha;
         setCorMensagem(Qt::white);
         setMensagem(QStringLiteral("É necessário LER O CRACHÁ antes !"));
         return;
-    }
-    // With an age disqualification already registered, the age is reopened only for the traceability
-    // codes that allow it.
-    const TRegistroAbate& registro = road_.RegistroAbate;
-    const bool abre = !registro.idade.existeAnomalia ||
-                      registro.numeroBrinco == Nullable(road_.SiglaRastreabilidade.SB_EX) ||
-                      (registro.numeroBrinco == Nullable(road_.SiglaRastreabilidade.SB) && road_.encontrado);
-    if (!abre) {
+    case station::AgeStep::AgeLocked:
         setCorMensagem(Qt::white);
         setMensagem(QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
         return;
+    case station::AgeStep::Opens:
+        break;
     }
     pnlEdtIdade->setEnabled(true);
     edtIdade->setEnabled(true);
@@ -151,13 +146,15 @@ void TF_ClassificacaoCronologia::passoGenero() {
         setTamanhoMensagem(tamanhoMensagemRecusa);
         setMensagem(mensagem);
     };
-    if (edtIdade->text().trimmed().isEmpty()) {
+    switch (road_.genreStep(edtIdade->text())) {
+    case station::GenreStep::NeedsAge:
         recusa(QStringLiteral("É necessário informar a Idade antes !"));
         return;
-    }
-    if (!road_.ExisteIdade(edtIdade->text())) {
+    case station::GenreStep::AgeNotRegistered:
         recusa(QStringLiteral("IDADE informada não cadastrada!!"));
         return;
+    case station::GenreStep::Opens:
+        break;
     }
     setMensagem(QString());
     pnlEdtGenero->setEnabled(true);
