@@ -75,6 +75,65 @@ public:
     station::Nullable chaveGenero() const;
     void setChaveGenero(const station::Nullable& chave);
 
+    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The legend and reader loads swallow
+    // their errors.
+    void CarregaLegendaIdade();
+    void AbrePortaLeitor();
+
+    // Step dispatch (workflow.cpp): acts on operacaoTela.atalhoAcionado, which the caller sets first.
+    void ProcessaAtalho();
+    void PreparaLeituraCracha();
+    void HabilitaConfirma();
+    // Copies the sex field into the record.
+    void AtualizaSexo();
+
+    // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
+    // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
+    void BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia);
+    // The road's record emptied, the genre box with it, and the identification field focused.
+    void LimpaRegistro();
+    void DestacaAtalho();
+
+    // The reader (readerinput.cpp). A packet is routed as a badge or a label; errors go to the default
+    // error display. A packet that arrives while a dialog is open waits until the dialog closed.
+    void ComDataPacketPacket(const QString& packet);
+    // Codes read by the reader or the manual prompt, or typed into the identification field: routed by
+    // the station's identification method and looked up.
+    void ProcessaLeitura(const QString& codigo);
+    void ProcessaCracha(const QString& numero);
+    void ProcessaEtiqueta(const QString& codigo);
+    // Answers whether the typed code was read (looked up, or refused as a label).
+    bool ProcessaCodigoDigitado();
+    void edtCrachaChange();
+    // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
+    void B_PortaClick();
+
+    // Validation (validation.cpp): the age class of the typed code, the valid genres under key 10, the
+    // genre list of the lot and sex.
+    void ValidaIdade();
+    void CarregaGeneros();
+    void DBLkGeneroCloseUp();
+
+    // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
+    // transaction. A connection lost on the way ends it with its own box.
+    void btnConfirmaClick();
+
+protected:
+    // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
+    // stay visible and do nothing.
+    void FormCreate() override;
+    // The start-up sequence (startup.cpp).
+    void FormShow() override;
+    // The station's shortcut keys; runs only while the key preview is on.
+    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
+    // A lost session clears the screen; a database's refusal is shown in the station's box
+    // (connectionloss.cpp).
+    void handlerFailed(const std::exception& error) override;
+    // Stops opening a lost reader again (readerinput.cpp).
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    // The controls, each with its name as objectName (tests find them by it).
     // Tool bar.
     QToolButton* B_Porta;
     QToolButton* B_Impressora;
@@ -141,64 +200,6 @@ public:
     platform::ComPort* ComPort;
     platform::ComDataPacket* ComDataPacket;
 
-    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The legend and reader loads swallow
-    // their errors.
-    void CarregaLegendaIdade();
-    void AbrePortaLeitor();
-
-    // Step dispatch (workflow.cpp): acts on operacaoTela.atalhoAcionado, which the caller sets first.
-    void ProcessaAtalho();
-    void PreparaLeituraCracha();
-    void HabilitaConfirma();
-    // Copies the sex field into the record.
-    void AtualizaSexo();
-
-    // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
-    // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
-    void BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia);
-    // The road's record emptied, the genre box with it, and the identification field focused.
-    void LimpaRegistro();
-    void DestacaAtalho();
-
-    // The reader (readerinput.cpp). A packet is routed as a badge or a label; errors go to the default
-    // error display. A packet that arrives while a dialog is open waits until the dialog closed.
-    void ComDataPacketPacket(const QString& packet);
-    // Codes read by the reader or the manual prompt, or typed into the identification field: routed by
-    // the station's identification method and looked up.
-    void ProcessaLeitura(const QString& codigo);
-    void ProcessaCracha(const QString& numero);
-    void ProcessaEtiqueta(const QString& codigo);
-    // Answers whether the typed code was read (looked up, or refused as a label).
-    bool ProcessaCodigoDigitado();
-    void edtCrachaChange();
-    // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
-    void B_PortaClick();
-
-    // Validation (validation.cpp): the age class of the typed code, the valid genres under key 10, the
-    // genre list of the lot and sex.
-    void ValidaIdade();
-    void CarregaGeneros();
-    void DBLkGeneroCloseUp();
-
-    // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
-    // transaction. A connection lost on the way ends it with its own box.
-    void btnConfirmaClick();
-
-protected:
-    // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
-    // stay visible and do nothing.
-    void FormCreate() override;
-    // The start-up sequence (startup.cpp).
-    void FormShow() override;
-    // The station's shortcut keys; runs only while the key preview is on.
-    void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    // A lost session clears the screen; a database's refusal is shown in the station's box
-    // (connectionloss.cpp).
-    void handlerFailed(const std::exception& error) override;
-    // Stops opening a lost reader again (readerinput.cpp).
-    void hideEvent(QHideEvent* event) override;
-
-private:
     // Layout (classificacaocronologia.cpp).
     void criaBarraFerramentas();
     void criaResumoLote();

@@ -31,10 +31,10 @@ int encerraSessoesDaEstacao(StationFixture& fx) {
 void confereTelaVazia(TF_ClassificacaoCronologia* w, const QString& mensagem) {
     QCOMPARE(w->mensagem(), mensagem);
     QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
-    QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
-    QVERIFY(!w->btnConfirma->isEnabled());
+    QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
+    QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
     QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
-    QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
 }
 
 } // namespace lostsession

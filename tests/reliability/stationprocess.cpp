@@ -1,6 +1,7 @@
 #include "stationprocess.h"
 
 #include "station/classificacaocronologia.h"
+#include "support/controls.h"
 #include "support/stationdriver.h"
 #include "support/suitedbfixture.h"
 
@@ -156,7 +157,7 @@ int runStationRole(int, char** argv) {
                 else
                     replyChecked(station, user, engine, "saved");
             } else if (comando[0] == "screen") {
-                reply("screen " + station.window().edtCracha->text().toUtf8() + ' ' +
+                reply("screen " + control<QLineEdit>(&station.window(), "edtCracha")->text().toUtf8() + ' ' +
                       station.window().mensagem().toUtf8());
             } else if (comando[0] == "quit") {
                 break;

@@ -118,14 +118,14 @@ class TestFaults : public QObject {
     static void le(Line& l, const QByteArray& cracha, int registro) {
         QVERIFY(l.reader.send(cracha + '\r'));
         QTRY_COMPARE(l.w->road().RegistroAbate.idRegistroAbate, Nullable(registro));
-        QTRY_COMPARE(QApplication::focusWidget(), l.w->edtIdade);
+        QTRY_COMPARE(QApplication::focusWidget(), control<QLineEdit>(l.w, "edtIdade"));
         QCOMPARE(l.w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
     }
 
     // Record 100 classified 4 with the first genre of the class (F9), up to the confirmation.
     static void preparaRegistro(Line& l) {
         le(l, "123", roadplant::registro);
-        l.w->edtIdade->clear();
+        control<QLineEdit>(l.w, "edtIdade")->clear();
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9);
     }
@@ -224,7 +224,7 @@ class TestFaults : public QObject {
     // Record 101 classified 2 (Enter keeps its genre) and confirmed.
     static void classificaOutro(Line& l) {
         le(l, "124", roadplant::outroRegistro);
-        l.w->edtIdade->clear();
+        control<QLineEdit>(l.w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
         tecla(Qt::Key_F12);
@@ -233,14 +233,14 @@ class TestFaults : public QObject {
     static void confereProntaParaProxima(Line& l) {
         QCOMPARE(l.w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(l.w->road().RegistroAbate.idRegistroAbate.isNull());
-        QVERIFY(!l.w->btnConfirma->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), l.w->edtCracha);
+        QVERIFY(!control<QPushButton>(l.w, "btnConfirma")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(l.w, "edtCracha"));
     }
 
     // Cleared after a save that failed, saying so.
     static void confereTelaAposFalha(Line& l) {
         confereProntaParaProxima(l);
-        QCOMPARE(l.w->edtCracha->text(), QStringLiteral("?"));
+        QCOMPARE(control<QLineEdit>(l.w, "edtCracha")->text(), QStringLiteral("?"));
         QCOMPARE(l.w->mensagem(), QStringLiteral("Classificação NÃO gravada! Leia o Crachá novamente."));
     }
 
@@ -428,7 +428,7 @@ private slots:
 
         Line l;
         QVERIFY(l.w);
-        QVERIFY(l.w->ComPort->Connected());
+        QVERIFY(control<platform::ComPort>(l.w, "ComPort")->Connected());
         preparaRegistro(l);
         const QString antes = dump(l.fx);
 
@@ -484,7 +484,7 @@ private slots:
         }
 
         // The next carcass classifies normally, from the reader...
-        QVERIFY(l.w->ComPort->Connected());
+        QVERIFY(control<platform::ComPort>(l.w, "ComPort")->Connected());
         classificaOutro(l);
         QCOMPARE(l.w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(classificacao(l.fx, roadplant::outroRegistro), n.otherRecord);

@@ -1,5 +1,6 @@
 #include "planthelpers.h"
 #include "station/classificacaocronologia.h"
+#include "support/controls.h"
 #include "support/engine.h"
 #include "support/processstats.h"
 #include "support/stationdriver.h"
@@ -125,7 +126,7 @@ private slots:
                 station.typeAge(QStringLiteral("5")); // no such class
                 pressKey(Qt::Key_F12);
                 QCOMPARE(w.mensagem(), QStringLiteral("Idade não Cadastrada no Sistema!"));
-                QCOMPARE(QApplication::focusWidget(), w.edtIdade);
+                QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
                 ++refused;
             }
             station.typeAge(codigo);

@@ -155,7 +155,7 @@ private slots:
             w->ComDataPacketPacket(QStringLiteral("123"));
         } else {
             w->ComDataPacketPacket(QStringLiteral("123"));
-            w->edtIdade->clear();
+            control<QLineEdit>(w, "edtIdade")->clear();
             digita(QStringLiteral("2"));
             tecla(Qt::Key_Return);
             std::unique_ptr<Gatilho> gatilho;
@@ -212,7 +212,7 @@ private slots:
         qInfo("the first reading after the network's return was on screen after %lld ms", ateRetomada);
         QVERIFY2(ateRetomada < 5000, qPrintable(QString::number(ateRetomada)));
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("1"));
         tecla(Qt::Key_Return);
         tecla(Qt::Key_F12);
@@ -253,7 +253,7 @@ private slots:
         w->ComDataPacketPacket(leitura);
         QCoreApplication::processEvents();
 
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
         QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
         QCOMPARE(w->mensagem(), perdeConexao ? semConexao : QStringLiteral("Crachá Não Encontrado!"));
         if (relay)
@@ -289,7 +289,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("123"));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         for (qsizetype i = 0; i < teclas.size(); ++i) {
             if (i + 1 == teclas.size())

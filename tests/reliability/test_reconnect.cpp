@@ -99,7 +99,7 @@ private slots:
         const QString antes = roadplant::retrato(fx);
 
         w->ComDataPacketPacket(QStringLiteral("123"));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
         interrupcao(fx);

@@ -112,7 +112,7 @@ private slots:
                             .arg(registro)
                             .arg(onFile, idade);
             w->ComDataPacketPacket(QString::fromLatin1(cracha));
-            QCOMPARE(w->edtIdade->text(), onFile);
+            QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), onFile);
         }
         qInfo("%d rounds: %d saves acknowledged, %lld kept; every process of the server gone at most %lld ms "
               "after a save returned",

@@ -7,6 +7,7 @@
 #include "support/roadplant.h"
 
 #include <QFrame>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -34,8 +35,8 @@ class TestConfirmation : public QObject {
     // when asked (the list's first genre of the class).
     static void classifica(TF_ClassificacaoCronologia* w, const QString& idade, bool escolheGenero) {
         w->ComDataPacketPacket(QStringLiteral("123"));
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-        w->edtIdade->clear();
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(idade);
         tecla(escolheGenero ? Qt::Key_F9 : Qt::Key_Return);
         tecla(Qt::Key_F12);
@@ -121,14 +122,15 @@ private slots:
         QCOMPARE(roadplant::retrato(fx), antes);
         QVERIFY(fx.dialogs.messages.isEmpty());
         if (passo == station::atalho::idade) {
-            QVERIFY(w->pnlEdtIdade->isEnabled());
-            QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-            QCOMPARE(w->edtIdade->selectedText(), w->edtIdade->text());
-            QVERIFY(w->atalhoDestacado(w->pnlAtalhoIdade));
-            QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
+            QVERIFY(control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
+            QCOMPARE(control<QLineEdit>(w, "edtIdade")->selectedText(),
+                     control<QLineEdit>(w, "edtIdade")->text());
+            QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoIdade")));
+            QVERIFY(!w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoConfirma")));
             QVERIFY(!w->road().RegistroAbate.idRegistroAbate.isNull()); // the record stays for a second try
         } else {
-            QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
+            QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoCracha")));
         }
     }
 
@@ -139,15 +141,15 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("123"));
-        QVERIFY(w->btnConfirma->isEnabled());
-        QTest::mouseClick(w->btnConfirma, Qt::LeftButton);
+        QVERIFY(control<QPushButton>(w, "btnConfirma")->isEnabled());
+        QTest::mouseClick(control<QPushButton>(w, "btnConfirma"), Qt::LeftButton);
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(fx.db
                      .scalar(QStringLiteral("SELECT ULTIMO_PONTO_ATUALIZADO FROM REGISTRO_ABATE WHERE "
                                             "ID_REGISTRO_ABATE = 100"))
                      .toString(),
                  QStringLiteral("CRO"));
-        QVERIFY(!w->btnConfirma->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
         const QString antes = roadplant::retrato(fx);
         tecla(Qt::Key_F12); // disabled button: the confirmation still runs, and refuses
         QCOMPARE(w->mensagem(), QStringLiteral("Informe o CRACHÁ para poder CONFIRMAR!"));
@@ -286,7 +288,7 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("123"));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(idade);
         tecla(Qt::Key_Return);
 
@@ -349,11 +351,11 @@ private slots:
         QCOMPARE(fx.dialogs.messages[0].icon, platform::MessageIcon::Warning);
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
-        QVERIFY(!w->btnConfirma->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
 
         w->ComDataPacketPacket(QStringLiteral("124"));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
         tecla(Qt::Key_F12);

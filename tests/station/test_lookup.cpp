@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,29 +111,30 @@ QList<double> chave10() {
 
 QStringList generos(const TF_ClassificacaoCronologia& w) {
     QStringList items;
-    for (int i = 0; i < w.DBLkGenero->count(); ++i)
-        items << w.DBLkGenero->itemText(i);
+    for (int i = 0; i < control<station::LookupBox>(w, "DBLkGenero")->count(); ++i)
+        items << control<station::LookupBox>(w, "DBLkGenero")->itemText(i);
     return items;
 }
 
 QStringList labels(const TF_ClassificacaoCronologia& w) {
-    return {w.lblDescricaoSeqLote->text(), w.lblDescricaoLote->text(), w.lblDescricaoQtd->text(),
-            w.lblDescricaoDestino->text(), w.lblDescricaoSeqAbate->text()};
+    return {control<QLabel>(w, "lblDescricaoSeqLote")->text(), control<QLabel>(w, "lblDescricaoLote")->text(),
+            control<QLabel>(w, "lblDescricaoQtd")->text(), control<QLabel>(w, "lblDescricaoDestino")->text(),
+            control<QLabel>(w, "lblDescricaoSeqAbate")->text()};
 }
 
 // The fields that show a record's values.
 QList<QWidget*> camposDeValor(const TF_ClassificacaoCronologia& w) {
-    return {w.lblDescricaoSeqLote,
-            w.lblDescricaoLote,
-            w.lblDescricaoQtd,
-            w.lblDescricaoDestino,
-            w.lblDescricaoSeqAbate,
-            w.edtCracha,
-            w.edtSexo,
-            w.edtIdade,
-            w.cbRaca,
-            w.DBLkGenero,
-            w.edtDataAbate};
+    return {control<QLabel>(w, "lblDescricaoSeqLote"),
+            control<QLabel>(w, "lblDescricaoLote"),
+            control<QLabel>(w, "lblDescricaoQtd"),
+            control<QLabel>(w, "lblDescricaoDestino"),
+            control<QLabel>(w, "lblDescricaoSeqAbate"),
+            control<QLineEdit>(w, "edtCracha"),
+            control<QLineEdit>(w, "edtSexo"),
+            control<QLineEdit>(w, "edtIdade"),
+            control<QComboBox>(w, "cbRaca"),
+            control<station::LookupBox>(w, "DBLkGenero"),
+            control<QDateEdit>(w, "edtDataAbate")};
 }
 
 // The text a field shows and the room it draws it in: a label its contents, an edit its contents less
@@ -202,17 +204,18 @@ private slots:
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         QCOMPARE(w->mensagem(), QString("Por Favor informe a Idade!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "1 - 20", "UE", "7"}));
-        QCOMPARE(w->edtSexo->text(), QString("M"));
-        QCOMPARE(w->cbRaca->count(), 1);
-        QCOMPARE(w->cbRaca->currentText(), QString("NELORE"));
-        QCOMPARE(w->edtIdade->text(), QString("2"));
-        QVERIFY(w->pnlEdtIdade->isEnabled() && w->edtIdade->isEnabled());
-        QCOMPARE(w->focusWidget(), w->edtIdade);
-        QCOMPARE(w->edtIdade->selectedText(), QString("2"));
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QString("M"));
+        QCOMPARE(control<QComboBox>(w, "cbRaca")->count(), 1);
+        QCOMPARE(control<QComboBox>(w, "cbRaca")->currentText(), QString("NELORE"));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QString("2"));
+        QVERIFY(control<QFrame>(w, "pnlEdtIdade")->isEnabled() &&
+                control<QLineEdit>(w, "edtIdade")->isEnabled());
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "edtIdade"));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->selectedText(), QString("2"));
         // The age marker, and the confirmation's too since an age is shown.
-        QCOMPARE(station::tela::cor(w->pnlAtalhoIdade), highlight);
-        QCOMPARE(station::tela::cor(w->pnlAtalhoConfirma), highlight);
-        QVERIFY(!w->atalhoDestacado(w->pnlAtalhoCracha));
+        QCOMPARE(station::tela::cor(control<QLabel>(w, "pnlAtalhoIdade")), highlight);
+        QCOMPARE(station::tela::cor(control<QLabel>(w, "pnlAtalhoConfirma")), highlight);
+        QVERIFY(!w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoCracha")));
 
         const TRegistroAbate& r = w->road().RegistroAbate;
         QCOMPARE(r.idRegistroAbate, Nullable(100));
@@ -248,7 +251,7 @@ private slots:
         // Class 2: genre 1 (linked) and genre 3 (linked to no class); male kinds only, active only.
         QCOMPARE(chave10(), QList<double>({1, 3}));
         QCOMPARE(generos(*w), QStringList({"BOI", "NOVILHO"}));
-        QCOMPARE(w->DBLkGenero->currentText(), QString("BOI"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QString("BOI"));
         QCOMPARE(w->road().store().Q_Genero()->asString("DESCRICAO"), QString("BOI"));
         QCOMPARE(r.especie.idEspecieGado, Nullable(10));
         QCOMPARE(r.especie.descricao, Nullable("BOI"));
@@ -314,7 +317,8 @@ private slots:
         QVERIFY(w);
         w->BuscaRegistroAbate("555", "C", 0);
         QVERIFY(w->road().encontrado);
-        w->lblDescricaoLote->setText("x"); // the not-found refresh writes every label again
+        control<QLabel>(w, "lblDescricaoLote")
+            ->setText("x"); // the not-found refresh writes every label again
 
         w->BuscaRegistroAbate(cracha, "C", 0);
 
@@ -323,18 +327,18 @@ private slots:
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), QString("Crachá Não Encontrado!"));
         QCOMPARE(labels(*w), QStringList({"4", "321", "4 - 20", "UE", "7"}));
-        QCOMPARE(w->edtCracha->text(), QString("?"));
-        QCOMPARE(w->edtCracha->selectedText(), QString("?"));
-        QCOMPARE(w->focusWidget(), w->edtCracha);
-        QCOMPARE(w->edtSexo->text(), QString("M"));
-        QCOMPARE(w->edtIdade->text(), QString("2"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QString("?"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->selectedText(), QString("?"));
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QString("M"));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QString("2"));
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, Nullable(100));
         QVERIFY(!w->road().store().Q_Genero().isOpen());
-        QCOMPARE(w->DBLkGenero->count(), 0);
-        QCOMPARE(w->cbRaca->count(), 0);
-        QCOMPARE(station::tela::cor(w->pnlAtalhoCracha), highlight);
-        QVERIFY(!w->atalhoDestacado(w->pnlAtalhoIdade));
-        QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->count(), 0);
+        QCOMPARE(control<QComboBox>(w, "cbRaca")->count(), 0);
+        QCOMPARE(station::tela::cor(control<QLabel>(w, "pnlAtalhoCracha")), highlight);
+        QVERIFY(!w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoIdade")));
+        QVERIFY(!w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoConfirma")));
     }
 
     void notFoundRightAfterStartUp() {
@@ -345,7 +349,7 @@ private slots:
         w->BuscaRegistroAbate("1", "C", 0);
         QVERIFY(!w->road().encontrado);
         QCOMPARE(labels(*w), QStringList({"", "", " - ", "", ""}));
-        QCOMPARE(w->edtCracha->text(), QString("?"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QString("?"));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -368,7 +372,7 @@ private slots:
         QCOMPARE(d.mesMinimoCronologia, Nullable(6));
         QCOMPARE(d.mesMaximoCronologia, Nullable(30));
         QCOMPARE(d.motivoDesclassCronologia, Nullable("CRO30"));
-        QCOMPARE(w->lblDescricaoDestino->text(), QString("CALHA"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoDestino")->text(), QString("CALHA"));
     }
 
     // A lot without a destination: an empty code (not null), key 0, and nothing asked of the destination.
@@ -385,10 +389,10 @@ private slots:
         QVERIFY(!r.destino.siglaDestinoAbate.isNull());
         QCOMPARE(r.destino.siglaDestinoAbate.text(), QString());
         QCOMPARE(r.destino.idDestinoAbate, Nullable(0));
-        QCOMPARE(w->lblDescricaoDestino->text(), QString());
+        QCOMPARE(control<QLabel>(w, "lblDescricaoDestino")->text(), QString());
         QVERIFY(!r.anomalias.idade.validar && !r.anomalias.cronologia.validar);
         QVERIFY(r.anomalias.preAbate.validar);
-        QCOMPARE(w->lblDescricaoQtd->text(), QString("1 - ")); // no pens: no head count
+        QCOMPARE(control<QLabel>(w, "lblDescricaoQtd")->text(), QString("1 - ")); // no pens: no head count
     }
 
     // The order of the animal in its lot is its place among the lot's records by key.
@@ -404,11 +408,11 @@ private slots:
         QVERIFY(w);
 
         w->BuscaRegistroAbate("305", "C", 0);
-        QCOMPARE(w->lblDescricaoQtd->text(), QString("4 - 20"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoQtd")->text(), QString("4 - 20"));
         QCOMPARE(w->road().RegistroAbate.quantidadeCbCrachaLote,
                  Nullable(3)); // records of the lot on the date
         w->BuscaRegistroAbate("301", "C", 0);
-        QCOMPARE(w->lblDescricaoQtd->text(), QString("1 - 20"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoQtd")->text(), QString("1 - 20"));
         // A record that is not (or no longer) among the lot's comes after them; an empty lot's only is 1.
         QCOMPARE(w->road().BuscaOrdemLote(10, 999), 5);
         QCOMPARE(w->road().BuscaOrdemLote(77, 999), 1);
@@ -468,10 +472,10 @@ private slots:
         QCOMPARE(generos(*w), QStringList({"NOVILHA", "VACA"}));
         QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(13)); // the first of the list
         QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable("NOVILHA"));
-        QCOMPARE(w->DBLkGenero->currentText(), QString("NOVILHA"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QString("NOVILHA"));
 
         w->BuscaRegistroAbate("556", "C", 0);
-        QCOMPARE(w->DBLkGenero->count(), 0);
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->count(), 0);
         QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(0));
         QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(""));
         QVERIFY(w->chaveGenero().isNull());
@@ -501,15 +505,15 @@ private slots:
         QVERIFY(w->road().RegistroAbate.idade.idFaixa.isNull());
         QVERIFY(w->road().RegistroAbate.sexo.value.isNull());
         QVERIFY(w->road().RegistroAbate.DIA.idDIA.isNull());
-        QCOMPARE(w->edtIdade->text(), QString());
-        QCOMPARE(w->edtSexo->text(), QString());
-        QCOMPARE(w->cbRaca->currentText(), QString());
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QString());
+        QCOMPARE(control<QComboBox>(w, "cbRaca")->currentText(), QString());
         QCOMPARE(chave10(), QList<double>({1, 2, 3}));
         QCOMPARE(generos(*w), QStringList({"BOI", "NOVILHA", "NOVILHO", "VACA"}));
         QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(10));
         // No age shown: only the age marker is lit.
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoIdade));
-        QVERIFY(!w->atalhoDestacado(w->pnlAtalhoConfirma));
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoIdade")));
+        QVERIFY(!w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoConfirma")));
     }
 
     // The lookup adds the valid genres of each record's class to key 10 without clearing it first.
@@ -557,11 +561,12 @@ private slots:
         QVERIFY(!w->road().encontrado && !w->road().operacaoTela.achouProxSequencia &&
                 !w->road().operacaoTela.leuCracha);
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(w->pnlEdtCracha->isEnabled() && w->edtCracha->isEnabled());
-        QCOMPARE(w->focusWidget(), w->edtCracha);
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
+        QVERIFY(control<QFrame>(w, "pnlEdtCracha")->isEnabled() &&
+                control<QLineEdit>(w, "edtCracha")->isEnabled());
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoCracha")));
         w->HabilitaConfirma();
-        QVERIFY(!w->btnConfirma->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
 
         devolve();
         platform::guarded(w, [&] { w->BuscaRegistroAbate(QString(), "E", 7); });
@@ -582,7 +587,7 @@ private slots:
         QVERIFY(w);
         w->BuscaRegistroAbate("555", "C", 0);
         // The dispatch leaves the age field before the reset; leaving it validates the age.
-        w->edtCracha->setFocus();
+        control<QLineEdit>(w, "edtCracha")->setFocus();
         w->road().RegistroAbate.idade.faixaInicial = 13;
         w->road().RegistroAbate.idade.faixaFinal = 24;
         const QStringList before = labels(*w);
@@ -610,7 +615,7 @@ private slots:
         QVERIFY(w->road().encontrado); // only lookups change it
         QVERIFY(w->chaveGenero().isNull());
         QCOMPARE(labels(*w), before);
-        QCOMPARE(w->focusWidget(), w->edtCracha);
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "edtCracha"));
     }
 
     // The longest value each column allows is shown whole in its field, in a smaller type down to the
@@ -675,9 +680,9 @@ private slots:
 
         w->ComDataPacketPacket("999999999999");
         QCOMPARE(labels(*w), QStringList({"9999", "999999", "9999 - 9999", "WWWWWW", "9999"}));
-        QCOMPARE(w->edtIdade->text(), QString("9999"));
-        QCOMPARE(w->cbRaca->currentText(), w22);
-        QCOMPARE(w->DBLkGenero->currentText(), w18);
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QString("9999"));
+        QCOMPARE(control<QComboBox>(w, "cbRaca")->currentText(), w22);
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), w18);
         w->grab(); // what the operator sees
         for (QWidget* campo : camposDeValor(*w)) {
             const auto [texto, espaco] = textoEEspaco(campo);
@@ -687,7 +692,8 @@ private slots:
             QVERIFY2(pixels >= station::tela::fonteMinimaValor && pixels <= proprio[campo],
                      qPrintable(campo->objectName()));
         }
-        QVERIFY(w->lblDescricaoLote->font().pixelSize() < proprio[w->lblDescricaoLote]);
+        QVERIFY(control<QLabel>(w, "lblDescricaoLote")->font().pixelSize() <
+                proprio[control<QLabel>(w, "lblDescricaoLote")]);
 
         w->ComDataPacketPacket("555");
         QCOMPARE(labels(*w), QStringList({"4", "321", "1 - 20", "UE", "7"}));

@@ -82,18 +82,18 @@ private slots:
         QVERIFY(w->road().encontrado);
         w->ComDataPacketPacket(QStringLiteral("XX0725062025"));
         QCOMPARE(w->mensagem(), QStringLiteral("Etiqueta não encontrada!"));
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("XX0725062025"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("XX0725062025"));
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
-        QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("7"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoSeqAbate")->text(), QStringLiteral("7"));
 
         tecla(Qt::Key_F4); // from the age field back to the identification
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         digita(QStringLiteral("0008XX062025"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Etiqueta não encontrada!"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoCracha")));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
     }
 
     // A blank packet: at a label station it clears the message and the field and looks nothing up; at a
@@ -106,7 +106,7 @@ private slots:
             QVERIFY(w);
             w->ComDataPacketPacket(QStringLiteral(" \n "));
             QCOMPARE(w->mensagem(), QString());
-            QCOMPARE(w->edtCracha->text(), QString());
+            QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QString());
             QVERIFY(!w->road().encontrado);
         }
         {
@@ -118,7 +118,7 @@ private slots:
             QVERIFY(w);
             w->ComDataPacketPacket(QStringLiteral("  "));
             QCOMPARE(w->mensagem(), QStringLiteral("Crachá Não Encontrado!"));
-            QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
+            QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
         }
     }
 
@@ -137,9 +137,9 @@ private slots:
         digita(QStringLiteral("3"));     // the operator starts on the age...
         QVERIFY(leitor.send("124\r\n")); // ...and the next badge arrives, after the LF left over
         QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
-        QCOMPARE(w->edtIdade->text(), QStringLiteral("1")); // the new record's class
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("124"));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QStringLiteral("1")); // the new record's class
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
@@ -154,7 +154,7 @@ private slots:
             fx.registro(300, 1, {{QStringLiteral("CRACHA"), QStringLiteral("?")}});
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
         tecla(Qt::Key_End);
         tecla(Qt::Key_Return);
         QVERIFY(!w->road().encontrado);
@@ -180,15 +180,15 @@ private slots:
         fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\nBaudRate=19200\r\n");
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        QVERIFY(w->ComLed1->lit());
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
         bool fechadaNoDialogo = false;
         fx.dialogs.answerDialog(aceita, [&](QDialog& dialogo) {
-            fechadaNoDialogo = !w->ComPort->Connected();
+            fechadaNoDialogo = !control<platform::ComPort>(w, "ComPort")->Connected();
             auto* baud = dialogo.findChild<QComboBox*>(QStringLiteral("cbBaudRate"));
             QVERIFY(baud);
             baud->setCurrentText(QStringLiteral("38400"));
         });
-        QTest::mouseClick(w->B_Porta, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(w, "B_Porta"), Qt::LeftButton);
         QCOMPARE(fx.dialogs.dialogsShown, 1);
         QVERIFY(fechadaNoDialogo);
         QFile ini(fx.workDir() + QStringLiteral("PORT.INI"));
@@ -197,8 +197,8 @@ private slots:
         QVERIFY2(texto.contains(velocidade), texto.constData());
         QVERIFY2(texto.contains("DataBits=8") && texto.contains("Parity=None"),
                  texto.constData()); // rewritten whole
-        QVERIFY(w->ComPort->Connected());
-        QVERIFY(w->ComLed1->lit());
+        QVERIFY(control<platform::ComPort>(w, "ComPort")->Connected());
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
         QVERIFY(fx.dialogs.messages.isEmpty());
 
         QVERIFY(leitor.send("123\r"));
@@ -213,9 +213,9 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         fx.dialogs.answerDialog(true);
-        QTest::mouseClick(w->B_Porta, Qt::LeftButton);
+        QTest::mouseClick(control<QToolButton>(w, "B_Porta"), Qt::LeftButton);
         QCOMPARE(fx.dialogs.dialogsShown, 1);
-        QVERIFY(!w->ComLed1->lit());
+        QVERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
         QVERIFY(fx.dialogs.messages.isEmpty());
         QVERIFY(QFile::exists(fx.workDir() + QStringLiteral("PORT.INI")));
     }

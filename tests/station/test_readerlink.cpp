@@ -34,7 +34,7 @@ class TestReaderLink : public QObject {
         roadplant::build(fx, parametros);
         fx.writePortIni("[ComPort]\r\nPort=" + QFile::encodeName(reader.name()) + "\r\n");
         TF_ClassificacaoCronologia* w = fx.station();
-        return w && w->ComLed1->lit() ? w : nullptr;
+        return w && control<platform::ComLed>(w, "ComLed1")->lit() ? w : nullptr;
     }
 
 private slots:
@@ -52,12 +52,12 @@ private slots:
         QCOMPARE(aguardando, QStringLiteral("Aguardando leitura do Crachá!"));
 
         reader.unplug();
-        QTRY_VERIFY(!w->ComLed1->lit());
+        QTRY_VERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
         QCOMPARE(w->mensagem(), aguardando); // a hiccup is the lamp's alone
         QTRY_COMPARE_WITH_TIMEOUT(w->mensagem(), leitorParado, 8000);
 
         QVERIFY(reader.plugIn());
-        QTRY_VERIFY_WITH_TIMEOUT(w->ComLed1->lit(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(control<platform::ComLed>(w, "ComLed1")->lit(), 8000);
         QCOMPARE(w->mensagem(), aguardando);
         QVERIFY(reader.send("123\r"));
         QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
@@ -75,20 +75,21 @@ private slots:
         QVERIFY(reader.send("999\r"));
         QTRY_COMPARE(w->mensagem(), QStringLiteral("Crachá Não Encontrado!"));
 
-        QSignalSpy tentativas(w->ComPort, &platform::ComPort::reopenFailed);
+        QSignalSpy tentativas(control<platform::ComPort>(w, "ComPort"), &platform::ComPort::reopenFailed);
         reader.unplug();
         // Past the few seconds, at an attempt that would have shown the notice.
-        QTRY_VERIFY_WITH_TIMEOUT(w->ComPort->lostForMs() > 3000 && tentativas.count() >= 3, 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            control<platform::ComPort>(w, "ComPort")->lostForMs() > 3000 && tentativas.count() >= 3, 8000);
         QCOMPARE(w->mensagem(), QStringLiteral("Crachá Não Encontrado!"));
 
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         digita(QStringLiteral("124"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
 
         QVERIFY(reader.plugIn());
-        QTRY_VERIFY_WITH_TIMEOUT(w->ComLed1->lit(), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(control<platform::ComLed>(w, "ComLed1")->lit(), 8000);
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
     }
 
@@ -99,18 +100,18 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = station(fx, reader);
         QVERIFY(w);
-        QSignalSpy tentativas(w->ComPort, &platform::ComPort::reopenFailed);
+        QSignalSpy tentativas(control<platform::ComPort>(w, "ComPort"), &platform::ComPort::reopenFailed);
         reader.unplug();
-        QTRY_VERIFY(!w->ComLed1->lit());
+        QTRY_VERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
         w->hide();
         QVERIFY(reader.plugIn());
         QTest::qWait(1200); // two attempts' time
         QCOMPARE(tentativas.count(), 0);
-        QVERIFY(!w->ComPort->Connected());
+        QVERIFY(!control<platform::ComPort>(w, "ComPort")->Connected());
 
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QVERIFY(w->ComLed1->lit());
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
     }
 
     // A read longer than any code: nothing is looked up and the entry under way stays, but the operator is
@@ -145,9 +146,9 @@ private slots:
         QVERIFY(reader.send(QByteArray(8000, '7') + "\r"));
         QTRY_COMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
-        QCOMPARE(w->edtCracha->text(), QString::fromLatin1(codigo));
-        QCOMPARE(w->edtIdade->text(), QStringLiteral("2"));
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QString::fromLatin1(codigo));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QStringLiteral("2"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
 
         QVERIFY(reader.send(seguinte + "\r"));
         QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));

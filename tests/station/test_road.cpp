@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -78,12 +79,12 @@ class TestRoad : public QObject {
     // Ready for the next carcass: record cleared, identification waiting, nothing to confirm.
     static void confereProntaParaProxima(TF_ClassificacaoCronologia* w, const QString& espera) {
         QCOMPARE(w->mensagem(), espera);
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("?"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(w->road().RegistroAbate.idRegistroAbate.isNull());
-        QVERIFY(!w->btnConfirma->isEnabled());
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
     }
 
 private slots:
@@ -105,30 +106,31 @@ private slots:
         fx.writePortIni("[ComPort]\r\nPort=" + leitor.path().toLocal8Bit() + "\r\n");
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        QVERIFY(w->ComPort->Connected());
+        QVERIFY(control<platform::ComPort>(w, "ComPort")->Connected());
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando leitura do Crachá!"));
 
         QVERIFY(leitor.send("123\r"));
         QTRY_COMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("123"));
-        QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("7"));
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-        QVERIFY(w->btnConfirma->isEnabled());
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("123"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoSeqAbate")->text(), QStringLiteral("7"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
+        QVERIFY(control<QPushButton>(w, "btnConfirma")->isEnabled());
         retrata(w, "road-1-identificacao.png");
 
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::nenhum);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoConfirma")));
         retrata(w, "road-2-idade.png");
 
         tecla(Qt::Key_F9);
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::genero);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi jovem")); // the record's genre
-        tecla(Qt::Key_Down);                                                 // class 2 also offers "Misto"
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Misto"));
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(),
+                 QStringLiteral("Boi jovem")); // the record's genre
+        tecla(Qt::Key_Down);                   // class 2 also offers "Misto"
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QStringLiteral("Misto"));
         retrata(w, "road-3-genero.png");
 
         tecla(Qt::Key_F12);
@@ -168,7 +170,7 @@ private slots:
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9); // validates the age and opens the genres of class 4
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::genero);
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QStringLiteral("Boi adulto"));
         tecla(Qt::Key_F12);
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura da Etiqueta"));
 
@@ -185,21 +187,21 @@ private slots:
         roadplant::build(fx);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
 
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
         // The Enter that found the record then moves the focus on, past the open age field.
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QVERIFY(w->pnlEdtIdade->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QVERIFY(control<QFrame>(w, "pnlEdtIdade")->isEnabled());
 
         tecla(Qt::Key_F6);
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         tecla(Qt::Key_F12);
         confereProntaParaProxima(w, QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(classificacao(fx, roadplant::registro), QStringLiteral("2 10 1 CRO ESTACAO"));
@@ -224,7 +226,7 @@ private slots:
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(),
                  QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         digita(QStringLiteral("124")); // meant as the age class: it is the badge of record 101
         tecla(Qt::Key_F12);
         QCOMPARE(roadplant::retrato(fx), antes);
@@ -258,10 +260,11 @@ private slots:
         // The screen tells the truth: nothing loaded, identification waiting for a new reading.
         confereProntaParaProxima(w, QStringLiteral("Classificação NÃO gravada! Leia o Crachá novamente."));
         for (const QLabel* valor :
-             {w->lblDescricaoLote, w->lblDescricaoSeqLote, w->lblDescricaoDestino, w->lblDescricaoSeqAbate})
+             {control<QLabel>(w, "lblDescricaoLote"), control<QLabel>(w, "lblDescricaoSeqLote"),
+              control<QLabel>(w, "lblDescricaoDestino"), control<QLabel>(w, "lblDescricaoSeqAbate")})
             QCOMPARE(valor->text(), QString());
-        QCOMPARE(w->edtSexo->text(), QString());
-        QCOMPARE(w->edtIdade->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QString());
 
         retiraFalha(fx);
         tecla(Qt::Key_F12);
@@ -287,15 +290,15 @@ private slots:
         QVERIFY(w);
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         digita(QStringLiteral("124"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->mensagem(),
                  QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::registro));
         tecla(Qt::Key_F4);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("124"));
         tecla(Qt::Key_Return);
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate.toNumber(), double(roadplant::outroRegistro));
     }
@@ -311,7 +314,7 @@ private slots:
         provocaFalha(fx, roadplant::registro);
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
-        QVERIFY(w->ComPort->Connected());
+        QVERIFY(control<platform::ComPort>(w, "ComPort")->Connected());
 
         bool retida = false;
         fx.dialogs.duringNextMessage([&] {
@@ -328,7 +331,7 @@ private slots:
         QVERIFY(retida);
         QTRY_COMPARE(w->road().RegistroAbate.idRegistroAbate.text(),
                      QString::number(roadplant::outroRegistro));
-        QCOMPARE(w->lblDescricaoSeqAbate->text(), QStringLiteral("8"));
+        QCOMPARE(control<QLabel>(w, "lblDescricaoSeqAbate")->text(), QStringLiteral("8"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
     }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -36,7 +37,7 @@ const QColor silver(192, 192, 192);
 const QColor highlight(247, 234, 164);
 
 QStringList legend(const TF_ClassificacaoCronologia& w) {
-    const QString text = w.mmLegendaIdade->toPlainText();
+    const QString text = control<QPlainTextEdit>(w, "mmLegendaIdade")->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
 
@@ -58,26 +59,30 @@ private slots:
         QVERIFY(w);
 
         QCOMPARE(w->dataAbate(), QDate::currentDate().addDays(3)); // the server's day, not the local one
-        QVERIFY(!w->B_Impressora->isVisible());
-        QCOMPARE(w->lblTopoCracha->text(), QString("Crachá"));
-        QCOMPARE(w->pnlAtalhoCracha->text(), QString("F4"));
+        QVERIFY(!control<QToolButton>(w, "B_Impressora")->isVisible());
+        QCOMPARE(control<QLabel>(w, "lblTopoCracha")->text(), QString("Crachá"));
+        QCOMPARE(control<QLabel>(w, "pnlAtalhoCracha")->text(), QString("F4"));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
 
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(!w->road().encontrado && !w->road().operacaoTela.achouProxSequencia &&
                 !w->road().operacaoTela.leuCracha);
-        QCOMPARE(w->focusWidget(), w->edtCracha);
-        QCOMPARE(w->edtCracha->text(), QString("?"));
-        QVERIFY(w->pnlEdtCracha->isEnabled());
-        for (QWidget* closed : {w->pnlEdtSexo, w->pnlEdtIdade, w->pnlEdtRaca, w->pnlEdtGenero})
+        QCOMPARE(w->focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QString("?"));
+        QVERIFY(control<QFrame>(w, "pnlEdtCracha")->isEnabled());
+        for (QWidget* closed : {control<QFrame>(w, "pnlEdtSexo"), control<QFrame>(w, "pnlEdtIdade"),
+                                control<QFrame>(w, "pnlEdtRaca"), control<QFrame>(w, "pnlEdtGenero")})
             QVERIFY2(!closed->isEnabled(), qPrintable(closed->objectName()));
-        QVERIFY(!w->btnConfirma->isEnabled());
-        QCOMPARE(station::tela::cor(w->pnlAtalhoCracha), highlight);
-        for (QLabel* marker : {w->pnlAtalhoIdade, w->pnlAtalhoGenero, w->pnlAtalhoConfirma})
+        QVERIFY(!control<QPushButton>(w, "btnConfirma")->isEnabled());
+        QCOMPARE(station::tela::cor(control<QLabel>(w, "pnlAtalhoCracha")), highlight);
+        for (QLabel* marker : {control<QLabel>(w, "pnlAtalhoIdade"), control<QLabel>(w, "pnlAtalhoGenero"),
+                               control<QLabel>(w, "pnlAtalhoConfirma")})
             QCOMPARE(station::tela::cor(marker), silver);
-        for (QLabel* label : {w->lblDescricaoSeqLote, w->lblDescricaoLote, w->lblDescricaoQtd,
-                              w->lblDescricaoDestino, w->lblDescricaoSeqAbate})
+        for (QLabel* label :
+             {control<QLabel>(w, "lblDescricaoSeqLote"), control<QLabel>(w, "lblDescricaoLote"),
+              control<QLabel>(w, "lblDescricaoQtd"), control<QLabel>(w, "lblDescricaoDestino"),
+              control<QLabel>(w, "lblDescricaoSeqAbate")})
             QCOMPARE(label->text(), QString("?"));
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
@@ -121,7 +126,8 @@ private slots:
         QCOMPARE(p.utiliza_tolerancia_descl_idade, Nullable(1));
         QCOMPARE(p.ponto_desclass_cronologia, Nullable("CRO"));
         QCOMPARE(p.portaImpressora, QString("TSPRN"));
-        QCOMPARE(w->lblTopoCracha->text(), badge ? QString("Crachá") : QString("Etiqueta"));
+        QCOMPARE(control<QLabel>(w, "lblTopoCracha")->text(),
+                 badge ? QString("Crachá") : QString("Etiqueta"));
         QCOMPARE(w->mensagem(), badge ? QString("Aguardando leitura do Crachá!")
                                       : QString("Aguardando leitura da Etiqueta!"));
     }
@@ -141,7 +147,7 @@ private slots:
               &p.utiliza_tolerancia_descl_idade, &p.tolerancia_mes, &p.ponto_desclass_cronologia})
             QVERIFY(field->isNull());
         QCOMPARE(p.portaImpressora, QString("TSPRN"));
-        QCOMPARE(w->lblTopoCracha->text(), QString("Etiqueta"));
+        QCOMPARE(control<QLabel>(w, "lblTopoCracha")->text(), QString("Etiqueta"));
         QCOMPARE(w->mensagem(), QString("Aguardando leitura da Etiqueta!"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QVERIFY(fx.dialogs.messages.isEmpty());
@@ -213,16 +219,16 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
 
-        QCOMPARE(w->ComPort->settings(), platform::ComPortSettings{});
-        QCOMPARE(w->ComPort->settings().port, QString("COM1"));
-        QVERIFY(!w->ComPort->Connected());
-        QVERIFY(!w->ComLed1->lit());
-        QCOMPARE(w->ComDataPacket->terminator(), QString("\r"));
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings(), platform::ComPortSettings{});
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings().port, QString("COM1"));
+        QVERIFY(!control<platform::ComPort>(w, "ComPort")->Connected());
+        QVERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
+        QCOMPARE(control<platform::ComDataPacket>(w, "ComDataPacket")->terminator(), QString("\r"));
         QVERIFY(fx.dialogs.messages.isEmpty());
         QCOMPARE(w->road().operacaoTela.atalhoAcionado,
                  station::atalho::cracha); // the station works by keyboard
         // A reader that never opened is no reader lost: nothing is tried in the background.
-        QSignalSpy attempts(w->ComPort, &platform::ComPort::reopenFailed);
+        QSignalSpy attempts(control<platform::ComPort>(w, "ComPort"), &platform::ComPort::reopenFailed);
         QTest::qWait(1200);
         QCOMPARE(attempts.count(), 0);
         QCOMPARE(w->mensagem(), QString("Aguardando leitura do Crachá!"));
@@ -234,7 +240,7 @@ private slots:
         QVERIFY(QDir().mkpath(fx.workDir() + "PORT.INI")); // a folder where the file should be
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
-        QVERIFY(!w->ComLed1->lit());
+        QVERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
@@ -267,9 +273,9 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
 
-        QVERIFY(!w->ComPort->Connected());
-        QVERIFY(!w->ComLed1->lit());
-        QCOMPARE(w->ComPort->settings(), platform::ComPortSettings{});
+        QVERIFY(!control<platform::ComPort>(w, "ComPort")->Connected());
+        QVERIFY(!control<platform::ComLed>(w, "ComLed1")->lit());
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings(), platform::ComPortSettings{});
         QCOMPARE(w->mensagem(), QString("PORT.INI não confiável ignorado! Leitor na configuração padrão."));
         QVERIFY(fx.dialogs.messages.isEmpty());
         struct stat st {};
@@ -297,7 +303,7 @@ private slots:
         fx.writePortIni("\xEF\xBB\xBF[ComPort]\r\nPort=" + reader.path().toLocal8Bit() + "\r\n");
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
-        QVERIFY(w->ComLed1->lit());
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
     }
 
     // The port named in PORT.INI is opened; showing the window again closes it and opens it anew with what
@@ -310,22 +316,23 @@ private slots:
         fx.writePortIni("[ComPort]\r\nPort=" + first.path().toLocal8Bit() + "\r\nBaudRate=19200\r\n");
         TF_ClassificacaoCronologia* w = fx.showNewStation();
         QVERIFY(w);
-        QVERIFY(w->ComPort->Connected());
-        QCOMPARE(w->ComPort->settings().port, first.path());
-        QCOMPARE(w->ComPort->settings().bitsPerSecond(), 19200);
-        QVERIFY(w->ComLed1->lit());
+        QVERIFY(control<platform::ComPort>(w, "ComPort")->Connected());
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings().port, first.path());
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings().bitsPerSecond(), 19200);
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
 
         fx.writePortIni("[ComPort]\r\nPort=" + second.path().toLocal8Bit() + "\r\n");
-        QSignalSpy changes(w->ComPort, &platform::ComPort::connectionChanged);
+        QSignalSpy changes(control<platform::ComPort>(w, "ComPort"), &platform::ComPort::connectionChanged);
         w->hide();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(changes.count(), 2);
         QCOMPARE(changes[0][0].toBool(), false);
         QCOMPARE(changes[1][0].toBool(), true);
-        QCOMPARE(w->ComPort->settings().port, second.path());
-        QCOMPARE(w->ComPort->settings().bitsPerSecond(), 19200); // a key the file lacks keeps its value
-        QVERIFY(w->ComLed1->lit());
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings().port, second.path());
+        QCOMPARE(control<platform::ComPort>(w, "ComPort")->settings().bitsPerSecond(),
+                 19200); // a key the file lacks keeps its value
+        QVERIFY(control<platform::ComLed>(w, "ComLed1")->lit());
     }
 };
 

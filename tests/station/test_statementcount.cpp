@@ -37,9 +37,9 @@ class TestStatementCount : public QObject {
         };
         w->ComDataPacketPacket(badge);
         sent.lookup = since();
-        if (QApplication::focusWidget() != w->edtIdade)
+        if (QApplication::focusWidget() != control<QLineEdit>(w, "edtIdade"))
             return {};
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(age);
         tecla(Qt::Key_Return);
         sent.age = since();
@@ -106,11 +106,11 @@ private slots:
         TF_ClassificacaoCronologia* w = f.station();
         QVERIFY(w);
         w->ComDataPacketPacket(QStringLiteral("123"));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_Return);
         tecla(Qt::Key_F9);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         tecla(Qt::Key_Down); // class 2 also offers "Misto"
 
         struct Texts : platform::StatementObserver {

@@ -33,8 +33,8 @@ class TestValidation : public QObject {
 
     static QStringList generosDaCaixa(TF_ClassificacaoCronologia* w) {
         QStringList nomes;
-        for (int i = 0; i < w->DBLkGenero->count(); ++i)
-            nomes << w->DBLkGenero->itemText(i);
+        for (int i = 0; i < control<station::LookupBox>(w, "DBLkGenero")->count(); ++i)
+            nomes << control<station::LookupBox>(w, "DBLkGenero")->itemText(i);
         return nomes;
     }
 
@@ -63,7 +63,7 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        w->edtIdade->setText(codigo);
+        control<QLineEdit>(w, "edtIdade")->setText(codigo);
         QCOMPARE(w->road().ExisteIdade(codigo), existe);
         w->ValidaIdade();
         QCOMPARE(w->road().RegistroAbate.idade.idFaixa, Nullable::fromVariant(idFaixa));
@@ -105,11 +105,11 @@ private slots:
         fx.insert(QStringLiteral("ITEM_ORDEM_COMPRA_GADO"), {{QStringLiteral("ID_ITEM_ORDEM_COMPRA_GADO"), 1},
                                                              {QStringLiteral("ID_ORDEM_COMPRA_GADO"), 1},
                                                              {QStringLiteral("ID_ESPECIE_GADO"), 30}});
-        w->edtSexo->setText(sexo);
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtSexo")->setText(sexo);
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(idade);
         tecla(Qt::Key_F9);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         QCOMPARE(generosDaCaixa(w), generos);
     }
 
@@ -120,12 +120,12 @@ private slots:
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
         QCOMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(10));
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("4"));
         tecla(Qt::Key_F9);
         QVERIFY(w->road().RegistroAbate.especie.idEspecieGado.isNull());
         QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(QStringLiteral("Boi jovem")));
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi adulto"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QStringLiteral("Boi adulto"));
     }
 
     // A genre chosen in the drop-down is the one the confirmation saves: closing the drop-down reloads the
@@ -134,24 +134,24 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_F9);
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Boi jovem"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QStringLiteral("Boi jovem"));
 
-        w->DBLkGenero->showPopup();
-        QAbstractItemView* lista = w->DBLkGenero->view();
+        control<station::LookupBox>(w, "DBLkGenero")->showPopup();
+        QAbstractItemView* lista = control<station::LookupBox>(w, "DBLkGenero")->view();
         QTRY_VERIFY(lista->isVisible());
         lista->setCurrentIndex(lista->model()->index(1, 0));
         QTest::keyClick(lista, Qt::Key_Return);
         QTRY_COMPARE(w->road().RegistroAbate.especie.idEspecieGado, Nullable(30));
         QCOMPARE(w->road().RegistroAbate.especie.descricao, Nullable(QStringLiteral("Misto")));
-        QCOMPARE(w->DBLkGenero->currentText(), QStringLiteral("Misto"));
+        QCOMPARE(control<station::LookupBox>(w, "DBLkGenero")->currentText(), QStringLiteral("Misto"));
 
         // The offscreen platform leaves the hidden drop-down as the focus window: give it back to the
         // station.
         w->activateWindow();
-        QTRY_COMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QTRY_COMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         tecla(Qt::Key_F12);
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
         QCOMPARE(

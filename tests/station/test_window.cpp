@@ -2,6 +2,7 @@
 #include "platform/readerled.h"
 #include "station/classificacaocronologia.h"
 #include "station/telawidgets.h"
+#include "support/controls.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -21,10 +22,6 @@ namespace {
 const QColor silver(192, 192, 192);
 const QColor highlight(247, 234, 164);
 const QColor blue(0, 0, 255);
-
-template <typename T = QWidget> T* control(const QWidget& window, const char* name) {
-    return window.findChild<T*>(QString::fromLatin1(name));
-}
 
 // Where the operator's Tab leads from the focused control.
 QString nextByTab(QWidget& window) {

@@ -39,16 +39,17 @@ private slots:
             lido(fx, {{QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), metodo}});
         QVERIFY(w);
         tecla(Qt::Key_F9); // the genre box keeps the form's keys on
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         tecla(Qt::Key_F4);
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QCOMPARE(w->edtCracha->selectedText(), w->edtCracha->text());
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
-        QVERIFY(!w->pnlEdtGenero->isEnabled());
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoCracha));
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->selectedText(),
+                 control<QLineEdit>(w, "edtCracha")->text());
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtGenero")->isEnabled());
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoCracha")));
     }
 
     void f4WithoutRecordClearsTheMessageInRed() {
@@ -73,7 +74,7 @@ private slots:
         QVERIFY(w);
         digita(QStringLiteral("123"));
         tecla(Qt::Key_Return); // found; the Enter moves on to the identification field, age still open
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
 
         digita(QStringLiteral("9")); // edits the read code
@@ -81,8 +82,8 @@ private slots:
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(), QStringLiteral("É necessário LER O CRACHÁ antes !"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::cracha);
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
 
         // After a confirmation the same.
         w->ComDataPacketPacket(QStringLiteral("123"));
@@ -91,7 +92,7 @@ private slots:
         QCOMPARE(w->mensagem(), QStringLiteral("Aguardando Leitura do Crachá!"));
         tecla(Qt::Key_F6);
         QCOMPARE(w->mensagem(), QStringLiteral("É necessário LER O CRACHÁ antes !"));
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
     }
 
     // Before any record was found, and at a label station, F6 opens the age field even with no record.
@@ -107,8 +108,8 @@ private slots:
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         tecla(Qt::Key_F6);
-        QVERIFY(w->pnlEdtIdade->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QVERIFY(control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
     }
 
@@ -135,11 +136,12 @@ private slots:
         w->ComDataPacketPacket(QStringLiteral("123"));
         QVERIFY(w->road().RegistroAbate.idade.existeAnomalia);
         tecla(Qt::Key_Return); // closes the age entry
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
         const QString antes = w->mensagem();
         tecla(Qt::Key_F6);
-        QCOMPARE(w->pnlEdtIdade->isEnabled(), abre);
-        QCOMPARE(QApplication::focusWidget(), abre ? static_cast<QWidget*>(w->edtIdade) : w->edtCracha);
+        QCOMPARE(control<QFrame>(w, "pnlEdtIdade")->isEnabled(), abre);
+        QCOMPARE(QApplication::focusWidget(), abre ? static_cast<QWidget*>(control<QLineEdit>(w, "edtIdade"))
+                                                   : control<QLineEdit>(w, "edtCracha"));
         QCOMPARE(w->mensagem(),
                  abre ? antes
                       : QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
@@ -164,22 +166,22 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(idade);
         tecla(Qt::Key_F9);
         QCOMPARE(w->mensagem(), mensagem);
         QCOMPARE(w->tamanhoMensagem(), 15);
         QCOMPARE(w->corMensagem(), QColor(Qt::white));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::idade);
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
-        QVERIFY(!w->pnlEdtGenero->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QVERIFY(!control<QFrame>(w, "pnlEdtGenero")->isEnabled());
 
         tecla(Qt::Key_F6); // the operator opens the age again
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-        w->edtIdade->clear();
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("2"));
         tecla(Qt::Key_F9);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         QCOMPARE(w->mensagem(), QString());
         QCOMPARE(w->tamanhoMensagem(), 15);
     }
@@ -196,15 +198,15 @@ private slots:
         QCOMPARE(w->road().RegistroAbate.idade.faixaFinal, station::Nullable(36));
         QCOMPARE(w->road().RegistroAbate.idade.codigoFaixa, station::Nullable(QStringLiteral("3")));
         QCOMPARE(w->road().operacaoTela.atalhoAcionado, station::atalho::nenhum);
-        QVERIFY(!w->pnlEdtIdade->isEnabled());
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QVERIFY(w->atalhoDestacado(w->pnlAtalhoConfirma));
+        QVERIFY(!control<QFrame>(w, "pnlEdtIdade")->isEnabled());
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QVERIFY(w->atalhoDestacado(control<QLabel>(w, "pnlAtalhoConfirma")));
 
         tecla(Qt::Key_F9);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         tecla(Qt::Key_Return);
-        QCOMPARE(QApplication::focusWidget(), w->edtCracha);
-        QVERIFY(w->pnlEdtGenero->isEnabled()); // the genre entry stays open
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtCracha"));
+        QVERIFY(control<QFrame>(w, "pnlEdtGenero")->isEnabled()); // the genre entry stays open
     }
 
     // The sex field takes F and M only (lower case turned upper), and Backspace; the age field refuses
@@ -213,20 +215,21 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        w->edtIdade->clear();
+        control<QLineEdit>(w, "edtIdade")->clear();
         digita(QStringLiteral("aZ1-x.2"));
-        QCOMPARE(w->edtIdade->text(), QStringLiteral("1-.2"));
+        QCOMPARE(control<QLineEdit>(w, "edtIdade")->text(), QStringLiteral("1-.2"));
 
-        w->pnlEdtSexo->setEnabled(true); // never opened by the road: opened here to type in it
-        w->edtSexo->setFocus();
-        QCOMPARE(QApplication::focusWidget(), w->edtSexo);
+        control<QFrame>(w, "pnlEdtSexo")
+            ->setEnabled(true); // never opened by the road: opened here to type in it
+        control<QLineEdit>(w, "edtSexo")->setFocus();
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtSexo"));
         digita(QStringLiteral("f"));
-        QCOMPARE(w->edtSexo->text(), QStringLiteral("F"));
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QStringLiteral("F"));
         digita(QStringLiteral("x"));
-        QCOMPARE(w->edtSexo->text(), QStringLiteral("F"));
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QStringLiteral("F"));
         digita(QStringLiteral("m"));
-        QCOMPARE(w->edtSexo->text(), QStringLiteral("M"));
-        w->edtCracha->setFocus(); // leaving the field copies it into the record
+        QCOMPARE(control<QLineEdit>(w, "edtSexo")->text(), QStringLiteral("M"));
+        control<QLineEdit>(w, "edtCracha")->setFocus(); // leaving the field copies it into the record
         QCOMPARE(w->road().RegistroAbate.sexo.value, station::Nullable(QStringLiteral("M")));
     }
 
@@ -290,23 +293,23 @@ private slots:
         StationFixture fx;
         TF_ClassificacaoCronologia* w = lido(fx);
         QVERIFY(w);
-        QCOMPARE(QApplication::focusWidget(), w->edtIdade);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
         tecla(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
         QVERIFY(fx.dialogs.inputCaptions.isEmpty());
 
         tecla(Qt::Key_F9);
-        QCOMPARE(QApplication::focusWidget(), w->DBLkGenero);
+        QCOMPARE(QApplication::focusWidget(), control<station::LookupBox>(w, "DBLkGenero"));
         fx.dialogs.answerInput(QStringLiteral("   "));
         tecla(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(fx.dialogs.inputCaptions, QStringList{QStringLiteral("Código de Barras - MANUAL")});
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::registro));
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("123"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("123"));
 
         tecla(Qt::Key_F9);
         fx.dialogs.answerInput(QStringLiteral("  124 "));
         tecla(Qt::Key_B, Qt::ShiftModifier | Qt::ControlModifier);
         QCOMPARE(w->road().RegistroAbate.idRegistroAbate, station::Nullable(roadplant::outroRegistro));
-        QCOMPARE(w->edtCracha->text(), QStringLiteral("124"));
+        QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("124"));
         QCOMPARE(w->mensagem(), QStringLiteral("Por Favor informe a Idade!"));
     }
 };

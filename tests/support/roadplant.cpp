@@ -132,8 +132,8 @@ QString idIdade(StationFixture& f, int idRegistro) {
 
 void classifica(TF_ClassificacaoCronologia* w, const QString& cracha, const QString& idade) {
     w->ComDataPacketPacket(cracha);
-    QCOMPARE(QApplication::focusWidget(), w->edtIdade);
-    w->edtIdade->clear();
+    QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "edtIdade"));
+    control<QLineEdit>(w, "edtIdade")->clear();
     digita(idade);
     tecla(Qt::Key_Return);
     tecla(Qt::Key_F12);

@@ -4,6 +4,7 @@
 #include "session/serverhelpers.h"
 #include "station/classificacaocronologia.h"
 #include "suitedb/schema.h"
+#include "support/controls.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,7 +70,7 @@ StationDriver::Read StationDriver::read(const QByteArray& code) {
     waitFor([&] {
         const QString m = window_->mensagem();
         if (m == QStringLiteral("Por Favor informe a Idade!") &&
-            QApplication::focusWidget() == window_->edtIdade)
+            QApplication::focusWidget() == control<QLineEdit>(window_.get(), "edtIdade"))
             answer = Read::Found;
         else if (m == QStringLiteral("Crachá Não Encontrado!") ||
                  m == QStringLiteral("Etiqueta Não Encontrada!"))

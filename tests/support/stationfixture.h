@@ -7,6 +7,7 @@
 // Fixture rows go in through insert() and the small builders below, exactly the rows a case needs.
 
 #include "platform/dialogs.h"
+#include "support/controls.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
 
