@@ -15,6 +15,12 @@ bool Road::badgeStation() const {
     return Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
 }
 
+bool Road::confirmEnabled() const {
+    if (badgeStation())
+        return operacaoTela.achouProxSequencia && operacaoTela.leuCracha;
+    return operacaoTela.achouProxSequencia;
+}
+
 AgeStep Road::ageStep() const {
     if (badgeStation() && !operacaoTela.leuCracha && encontrado)
         return AgeStep::NeedsReading;

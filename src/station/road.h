@@ -50,6 +50,9 @@ public:
     bool badgeStation() const;
 
     // ---- The steps ----
+    // Whether the record on screen may be confirmed: found, and on a badge station read by a reading that
+    // still stands.
+    bool confirmEnabled() const;
     // The age step (F6): a badge station needs a reading that still stands once a record was found; an age
     // with a disqualification on file reopens only for the traceability codes that allow it.
     AgeStep ageStep() const;

@@ -167,10 +167,7 @@ void TF_ClassificacaoCronologia::passoGenero() {
 }
 
 void TF_ClassificacaoCronologia::HabilitaConfirma() {
-    bool habilita = road_.operacaoTela.achouProxSequencia;
-    if (estacaoCracha())
-        habilita = road_.operacaoTela.achouProxSequencia && road_.operacaoTela.leuCracha;
-    btnConfirma->setEnabled(habilita);
+    btnConfirma->setEnabled(road_.confirmEnabled());
     if (road_.encontrado)
         DestacaAtalho();
 }

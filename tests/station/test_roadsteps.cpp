@@ -74,14 +74,20 @@ private slots:
         QCOMPARE(road->genreStep(idade), resultado);
     }
 
-    // F6 needs a reading that still stands on a badge station; an age disqualification on file locks the age
-    // but for the traceability codes that reopen it.
+    // F6 and the confirmation need a reading that still stands on a badge station; an age disqualification
+    // on file locks the age but for the traceability codes that reopen it.
     void ageStep() {
         StationFixture fx;
         const std::unique_ptr<station::Road> road = lido(fx);
         QCOMPARE(road->ageStep(), AgeStep::Opens);
+        QVERIFY(road->confirmEnabled());
         road->operacaoTela.leuCracha = false;
         QCOMPARE(road->ageStep(), AgeStep::NeedsReading);
+        QVERIFY(!road->confirmEnabled()); // a badge station needs the reading
+        road->Parametros.metodoIdentificaAnimalAbate = station::Nullable(QStringLiteral("E"));
+        QVERIFY(road->confirmEnabled()); // a label station does not
+        QCOMPARE(road->ageStep(), AgeStep::Opens);
+        road->Parametros.metodoIdentificaAnimalAbate = station::Nullable(QStringLiteral("C"));
         road->operacaoTela.leuCracha = true;
         road->RegistroAbate.idade.existeAnomalia = true;
         QCOMPARE(road->ageStep(), AgeStep::AgeLocked);
