@@ -1,9 +1,7 @@
 #include "platform/statementdeadline.h"
 
 #include "platform/error.h"
-
-#include <QSqlDriver>
-#include <QVariant>
+#include "platform/serverhandle.h"
 
 #include <libpq-fe.h>
 
@@ -41,7 +39,9 @@ public:
         if (!thread_.joinable())
             thread_ = std::thread([this] { watch(); });
         const auto armed = armed_.insert(armed_.end(), Armed{socket, deadline});
-        changed_.notify_one();
+        // Deadlines come in the order they are armed: the thread needs waking only when it sleeps for good.
+        if (deadline < wakeAt_)
+            changed_.notify_one();
         return armed;
     }
 
@@ -81,6 +81,7 @@ private:
                     next = armed.deadline;
                 }
             }
+            wakeAt_ = next;
             if (next == Clock::time_point::max())
                 changed_.wait(lock);
             else
@@ -92,18 +93,12 @@ private:
     std::condition_variable changed_;
     std::list<Armed> armed_;
     std::thread thread_;
+    Clock::time_point wakeAt_ = Clock::time_point::max(); // when the thread wakes by itself next
     bool stopping_ = false;
 };
 
 int serverSocket(const QSqlDatabase& db) {
-    if (db.driverName() != QLatin1String("QPSQL") || !db.driver())
-        return -1;
-    const QVariant handle = db.driver()->handle();
-    // Qt names the type as its build saw it: "PGconn*", or libpq's own struct name.
-    const char* type = handle.typeName();
-    if (!handle.isValid() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
-        return -1;
-    PGconn* const conn = *static_cast<PGconn* const*>(handle.constData());
+    pg_conn* const conn = serverHandle(db);
     return conn ? PQsocket(conn) : -1;
 }
 

@@ -1,9 +1,7 @@
 #include "suitedb/serverconnection.h"
 
 #include "platform/error.h"
-
-#include <QSqlDriver>
-#include <QVariant>
+#include "platform/serverhandle.h"
 
 #include <libpq-fe.h>
 
@@ -44,14 +42,11 @@ void check(const Result& result, PGconn* conn) {
 }
 
 PGconn* handleOf(const QSqlDatabase& db) {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    // Qt names the type as its build saw it: "PGconn*", or libpq's own struct name.
-    const char* type = handle.typeName();
-    if (!db.isOpen() || (qstrcmp(type, "PGconn*") != 0 && qstrcmp(type, "pg_conn*") != 0))
+    PGconn* const conn = db.isOpen() ? platform::serverHandle(db) : nullptr;
+    if (!conn)
         throw DatabaseError(
             QStringLiteral("The suite database on the server needs an open QPSQL connection"));
-    auto* conn = *static_cast<PGconn* const*>(handle.constData());
-    if (!conn || PQstatus(conn) != CONNECTION_OK)
+    if (PQstatus(conn) != CONNECTION_OK)
         throw DatabaseError(QStringLiteral("The connection to the server is not open"));
     return conn;
 }
