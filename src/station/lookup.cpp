@@ -68,7 +68,6 @@ void TF_ClassificacaoCronologia::mostraRegistroEncontrado() {
 
 void TF_ClassificacaoCronologia::mostraRegistroNaoEncontrado() {
     const TRegistroAbate& r = road_.RegistroAbate;
-    road_.encontrado = false;
 
     // The record on screen stays as it was: its labels are shown again, with the lot's sequence in place
     // of the order, which is not looked up again.
@@ -86,15 +85,8 @@ void TF_ClassificacaoCronologia::mostraRegistroNaoEncontrado() {
     setMensagem(road_.Parametros.metodoIdentificaAnimalAbate == Nullable("C")
                     ? QStringLiteral("Crachá Não Encontrado!")
                     : QStringLiteral("Etiqueta Não Encontrada!"));
-
-    road_.operacaoTela.leuCracha = false;
-    pnlEdtCracha->setEnabled(true);
-    edtCracha->setEnabled(true);
-    edtCracha->setFocus();
-    edtCracha->selectAll();
-
-    road_.operacaoTela.atalhoAcionado = station::atalho::cracha;
-    DestacaAtalho();
+    // Nothing found: back to the identification step, as after a lookup that failed.
+    abandonaBusca();
 }
 
 void TF_ClassificacaoCronologia::mostraResumoLote(const QString& ordemNoLote) {
