@@ -192,6 +192,27 @@ private slots:
                                  QStringLiteral("CRO-UE"));
         QVERIFY(classificacao(fx).startsWith(QStringLiteral("4/")));
     }
+
+    // After a commit whose answer was lost, whether the record holds the save: the class, genre, user and
+    // clock stamp it wrote, read under the record's lock.
+    void lastSaveRecorded() {
+        StationFixture fx;
+        planta(fx);
+        RegistroAbateStore store;
+        QVERIFY(!store.lastSaveRecorded()); // no save yet
+        const TRegistroAbate r = reclassificado(store);
+
+        failingtrigger::install(fx.db, QStringLiteral("INSERT"), QStringLiteral("HISTORICO_ANOMALIA"));
+        QVERIFY_THROWS_EXCEPTION(station::FalhaGravacao,
+                                 store.gravaClassificacao(r, 1, QStringLiteral("CRO-UE")));
+        QVERIFY(!store.lastSaveRecorded()); // its writes were undone
+        failingtrigger::remove(fx.db);
+
+        store.gravaClassificacao(r, 1, QStringLiteral("CRO-UE"));
+        QVERIFY(store.lastSaveRecorded());
+        fx.db.exec(QStringLiteral("UPDATE REGISTRO_ABATE SET ID_ESPECIE = 10 WHERE ID_REGISTRO_ABATE = 100"));
+        QVERIFY(!store.lastSaveRecorded()); // another save since
+    }
 };
 
 QTEST_MAIN(TestStore)
