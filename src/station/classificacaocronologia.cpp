@@ -1,6 +1,9 @@
 #include "station/classificacaocronologia.h"
 
+#include "platform/dialogs.h"
+#include "platform/messages.h"
 #include "platform/readerled.h"
+#include "platform/typeahead.h"
 #include "station/telawidgets.h"
 #include "station/valorinteiro.h"
 
@@ -14,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -123,6 +127,12 @@ TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Si
     setTabOrder(edtSexo, edtIdade);
     setTabOrder(edtIdade, cbRaca);
     setTabOrder(cbRaca, DBLkGenero);
+
+    road_.setPendingMessages([this] {
+        render();
+        platform::processMessages();
+    });
+    render();
 }
 
 TF_ClassificacaoCronologia::~TF_ClassificacaoCronologia() = default;
@@ -343,12 +353,164 @@ void TF_ClassificacaoCronologia::criaRacaGenero() {
     btnConfirma->setEnabled(false);
 }
 
+// ---- Rendering ----
+
+void TF_ClassificacaoCronologia::act(const std::function<void()>& routine) {
+    const auto draw = qScopeGuard([this] { render(); });
+    routine();
+}
+
+void TF_ClassificacaoCronologia::render() {
+    if (rendering_) {
+        renderAgain_ = true;
+        return;
+    }
+    rendering_ = true;
+    const auto done = qScopeGuard([this] { rendering_ = false; });
+    do {
+        renderAgain_ = false;
+        paint();
+    } while (renderAgain_);
+}
+
+namespace {
+
+// A text written only when it differs from the field's, so that the caret and the selection of a field stay
+// as they are.
+template <typename Widget> void write(Widget* widget, const QString& text) {
+    if (widget->text() != text)
+        widget->setText(text);
+}
+
+} // namespace
+
+void TF_ClassificacaoCronologia::paint() {
+    using station::Screen;
+    const Screen& s = road_.screen();
+
+    write(lblDescricaoSeqLote, s.lotSequence);
+    write(lblDescricaoLote, s.lotNumber);
+    write(lblDescricaoQtd, s.lotQuantity);
+    write(lblDescricaoDestino, s.destination);
+    write(lblDescricaoSeqAbate, s.slaughterSequence);
+    const QDate date = s.slaughterDate.isValid() ? s.slaughterDate : edtDataAbate->minimumDate();
+    if (edtDataAbate->date() != date)
+        edtDataAbate->setDate(date);
+    write(lblTopoCracha, s.identificationCaption);
+    write(pnlAtalhoCracha, s.identificationKey);
+    if (mmLegendaIdade->toPlainText() != s.legend)
+        mmLegendaIdade->setPlainText(s.legend);
+
+    write(edtCracha, s.identification);
+    write(edtSexo, s.sex);
+    write(edtIdade, s.age);
+    if (!s.breed) {
+        if (cbRaca->count() > 0)
+            cbRaca->clear();
+    } else if (cbRaca->count() != 1 || cbRaca->itemText(0) != *s.breed) {
+        cbRaca->clear();
+        cbRaca->addItem(*s.breed);
+        cbRaca->setCurrentIndex(0);
+    }
+    if (genreRevision_ != s.genreRevision) {
+        genreRevision_ = s.genreRevision;
+        QList<station::LookupBox::Linha> linhas;
+        linhas.reserve(s.genres.size());
+        for (const TEspecieGado& genero : s.genres)
+            linhas.append({genero.idEspecieGado, genero.descricao.text()});
+        DBLkGenero->setLinhas(linhas);
+        DBLkGenero->setChave(s.genreKey);
+    }
+
+    write(lblMensagem, s.message);
+    if (s.messageColour != drawn_.messageColour)
+        setCorFonte(lblMensagem, s.messageColour == Screen::MessageColour::Red ? Qt::red : Qt::white);
+    if (s.messagePoints != drawn_.messagePoints && s.messagePoints > 0) {
+        QFont font = lblMensagem->font();
+        font.setPointSize(s.messagePoints);
+        lblMensagem->setFont(font);
+    }
+    for (std::size_t marker = 0; marker < Screen::markerCount; ++marker)
+        if (s.lit[marker] != drawn_.lit[marker])
+            setCor(markerWidget(static_cast<Screen::Marker>(marker)),
+                   s.lit[marker] ? cores::destaque : cores::prata);
+    if (s.confirmEnabled != drawn_.confirmEnabled)
+        btnConfirma->setEnabled(s.confirmEnabled);
+
+    const std::array<bool, Screen::fieldCount> wasOpen = drawn_.open;
+    drawn_ = s;
+    carryOut(road_.takeRequests(), wasOpen);
+}
+
+// The entries open before the focus moves and close after it, so that the focus never passes through a
+// control about to close (Qt would move it on by itself, running the handlers of the controls it passes).
+void TF_ClassificacaoCronologia::carryOut(station::Screen::Requests requests,
+                                          const std::array<bool, station::Screen::fieldCount>& wasOpen) {
+    using station::Screen;
+    QFrame* const panels[] = {pnlEdtCracha, pnlEdtSexo, pnlEdtIdade, pnlEdtRaca, pnlEdtGenero};
+    const std::array<bool, Screen::fieldCount> open = drawn_.open;
+    const auto openPanels = [&](bool opening) {
+        for (std::size_t field = 0; field < Screen::fieldCount; ++field)
+            if (open[field] == opening && wasOpen[field] != opening)
+                panels[field]->setEnabled(opening);
+    };
+    if (requests.dropTypedAhead)
+        platform::discardTypedAhead();
+    openPanels(true);
+    if (requests.focus) {
+        QWidget* const widget = fieldWidget(*requests.focus);
+        if (widget->isEnabled())
+            widget->setFocus();
+    }
+    openPanels(false);
+    if (requests.select)
+        if (auto* edit = qobject_cast<QLineEdit*>(fieldWidget(*requests.select)))
+            edit->selectAll();
+    if (requests.warning)
+        platform::Dialogs::current().message(this, requests.warning->caption, requests.warning->text,
+                                             platform::MessageIcon::Warning);
+}
+
+QWidget* TF_ClassificacaoCronologia::fieldWidget(station::Screen::Field field) const {
+    using Field = station::Screen::Field;
+    switch (field) {
+    case Field::Identification:
+        return edtCracha;
+    case Field::Sex:
+        return edtSexo;
+    case Field::Age:
+        return edtIdade;
+    case Field::Breed:
+        return cbRaca;
+    case Field::Genre:
+        return DBLkGenero;
+    }
+    return edtCracha;
+}
+
+QLabel* TF_ClassificacaoCronologia::markerWidget(station::Screen::Marker marker) const {
+    using Marker = station::Screen::Marker;
+    switch (marker) {
+    case Marker::Identification:
+        return pnlAtalhoCracha;
+    case Marker::Age:
+        return pnlAtalhoIdade;
+    case Marker::Genre:
+        return pnlAtalhoGenero;
+    case Marker::Confirmation:
+        return pnlAtalhoConfirma;
+    }
+    return pnlAtalhoCracha;
+}
+
+// ---- The screen's seams ----
+
 QString TF_ClassificacaoCronologia::mensagem() const {
     return lblMensagem->text();
 }
 
 void TF_ClassificacaoCronologia::setMensagem(const QString& text) {
-    lblMensagem->setText(text);
+    act([&] { road_.showMessage(text); });
 }
 
 QColor TF_ClassificacaoCronologia::corMensagem() const {
@@ -356,7 +518,10 @@ QColor TF_ClassificacaoCronologia::corMensagem() const {
 }
 
 void TF_ClassificacaoCronologia::setCorMensagem(const QColor& color) {
-    setCorFonte(lblMensagem, color);
+    act([&] {
+        road_.setMessageColour(color == QColor(Qt::red) ? station::Screen::MessageColour::Red
+                                                        : station::Screen::MessageColour::White);
+    });
 }
 
 int TF_ClassificacaoCronologia::tamanhoMensagem() const {
@@ -367,13 +532,13 @@ int TF_ClassificacaoCronologia::tamanhoMensagem() const {
 }
 
 void TF_ClassificacaoCronologia::setTamanhoMensagem(int points) {
-    QFont font = lblMensagem->font();
-    font.setPointSize(points);
-    lblMensagem->setFont(font);
+    act([&] { road_.setMessagePoints(points); });
 }
 
 void TF_ClassificacaoCronologia::pintaAtalho(QLabel* marcador, bool destacado) {
-    setCor(marcador, destacado ? cores::destaque : cores::prata);
+    for (std::size_t marker = 0; marker < station::Screen::markerCount; ++marker)
+        if (markerWidget(static_cast<station::Screen::Marker>(marker)) == marcador)
+            act([&] { road_.lightMarker(static_cast<station::Screen::Marker>(marker), destacado); });
 }
 
 bool TF_ClassificacaoCronologia::atalhoDestacado(const QLabel* marcador) const {
@@ -386,15 +551,11 @@ QDate TF_ClassificacaoCronologia::dataAbate() const {
 }
 
 void TF_ClassificacaoCronologia::setDataAbate(const QDate& date) {
-    edtDataAbate->setDate(date.isValid() ? date : edtDataAbate->minimumDate());
+    act([&] { road_.setSlaughterDate(date); });
 }
 
 void TF_ClassificacaoCronologia::preencheGeneros(const QList<TEspecieGado>& generos) {
-    QList<station::LookupBox::Linha> linhas;
-    linhas.reserve(generos.size());
-    for (const TEspecieGado& genero : generos)
-        linhas.append({genero.idEspecieGado, genero.descricao.text()});
-    DBLkGenero->setLinhas(linhas);
+    act([&] { road_.showGenres(generos); });
 }
 
 station::Nullable TF_ClassificacaoCronologia::chaveGenero() const {
@@ -402,5 +563,5 @@ station::Nullable TF_ClassificacaoCronologia::chaveGenero() const {
 }
 
 void TF_ClassificacaoCronologia::setChaveGenero(const station::Nullable& chave) {
-    DBLkGenero->setChave(chave);
+    act([&] { road_.showGenre(chave); });
 }

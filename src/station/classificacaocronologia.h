@@ -12,6 +12,7 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,8 +32,6 @@ namespace platform {
 class ComDataPacket;
 class ComLed;
 class ComPort;
-class ConnectionLost;
-class CommitOutcomeUnknown;
 } // namespace platform
 
 // The chronology classification point: the screen of a station on the slaughter line where each carcass
@@ -52,6 +51,10 @@ public:
     // The road's state and its decisions, which this window shows.
     station::Road& road() { return road_; }
 
+    // The screen drawn again from what the road says it shows. Every widget write of the road goes through
+    // here; a handler calls it once its road routine returned (or failed).
+    void render();
+
     // The message line.
     QString mensagem() const;
     void setMensagem(const QString& text);
@@ -60,8 +63,8 @@ public:
     int tamanhoMensagem() const; // in points
     void setTamanhoMensagem(int points);
 
-    // Paints a step marker (pnlAtalhoCracha, pnlAtalhoIdade, pnlAtalhoGenero, pnlAtalhoConfirma) in the
-    // highlight colour or silver.
+    // Lights a step marker (pnlAtalhoCracha, pnlAtalhoIdade, pnlAtalhoGenero, pnlAtalhoConfirma) in the
+    // highlight colour, or paints it silver.
     void pintaAtalho(QLabel* marcador, bool destacado);
     bool atalhoDestacado(const QLabel* marcador) const;
 
@@ -75,59 +78,29 @@ public:
     station::Nullable chaveGenero() const;
     void setChaveGenero(const station::Nullable& chave);
 
-    // Start-up (startup.cpp; the reader's port in readerinput.cpp). The legend and reader loads swallow
-    // their errors.
-    void CarregaLegendaIdade();
-    void AbrePortaLeitor();
-
-    // Step dispatch (workflow.cpp): acts on operacaoTela.atalhoAcionado, which the caller sets first.
-    void ProcessaAtalho();
-    void PreparaLeituraCracha();
-    void HabilitaConfirma();
-    // Copies the sex field into the record.
-    void AtualizaSexo();
-
-    // The slaughter record lookup (lookup.cpp). Database errors go to the caller, which is an event
-    // handler; a lookup that fails leaves the screen in the identification step with no record loaded.
+    // The road's routines as the screen's handlers run them, then drawn. Database errors go to the caller.
     void BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia);
-    // The road's record emptied, the genre box with it, and the identification field focused.
+    void ValidaIdade();
     void LimpaRegistro();
-    void DestacaAtalho();
+    void HabilitaConfirma();
 
     // The reader (readerinput.cpp). A packet is routed as a badge or a label; errors go to the default
     // error display. A packet that arrives while a dialog is open waits until the dialog closed.
     void ComDataPacketPacket(const QString& packet);
-    // Codes read by the reader or the manual prompt, or typed into the identification field: routed by
-    // the station's identification method and looked up.
-    void ProcessaLeitura(const QString& codigo);
-    void ProcessaCracha(const QString& numero);
-    void ProcessaEtiqueta(const QString& codigo);
-    // Answers whether the typed code was read (looked up, or refused as a label).
-    bool ProcessaCodigoDigitado();
-    void edtCrachaChange();
     // The reader's set-up: closes the port, shows its dialog, rewrites "PORT.INI" and reopens the port.
     void B_PortaClick();
-
-    // Validation (validation.cpp): the age class of the typed code, the valid genres under key 10, the
-    // genre list of the lot and sex.
-    void ValidaIdade();
-    void CarregaGeneros();
-    void DBLkGeneroCloseUp();
-
-    // The confirmation (confirmation.cpp; the button's click and step 123): checks, then writes in one
-    // transaction. A connection lost on the way ends it with its own box.
-    void btnConfirmaClick();
+    // (Re)opens the reader's port from "PORT.INI"; a port that cannot be opened leaves the lamp dark.
+    void AbrePortaLeitor();
 
 protected:
     // The screen's creation does nothing, so the base's wiring of the search menu does not run: its items
     // stay visible and do nothing.
     void FormCreate() override;
-    // The start-up sequence (startup.cpp).
+    // The start-up sequence, then the reader's port (handlers.cpp).
     void FormShow() override;
     // The station's shortcut keys; runs only while the key preview is on.
     void FormKeyDown(int& key, Qt::KeyboardModifiers shift) override;
-    // A lost session clears the screen; a database's refusal is shown in the station's box
-    // (connectionloss.cpp).
+    // A lost session clears the screen; a database's refusal is shown in the station's box.
     void handlerFailed(const std::exception& error) override;
     // Stops opening a lost reader again (readerinput.cpp).
     void hideEvent(QHideEvent* event) override;
@@ -208,32 +181,24 @@ private:
     void criaSexoIdade();
     void criaRacaGenero();
 
-    // The reader (readerinput.cpp): its components, a read too long to be a code, and a lost reader on the
-    // message line, with the message the notice covered.
-    void criaLeitor();
-    void ligaLeitor();
-    void processaLeituraRetida();
-    std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
-    void ComDataPacketOverflow();
-    void avisaLeitorParado();
-    void avisaLeitorDeVolta();
-    QString mensagemCobertaPeloAviso_;
-    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
-    void carregaConfiguracaoLeitor();
+    // Rendering (classificacaocronologia.cpp): a road routine run, and the screen drawn after it even when
+    // it failed; a render asked for while one runs (a handler the focus change ran) is drawn after it.
+    void act(const std::function<void()>& routine);
+    void paint();
+    void carryOut(station::Screen::Requests requests,
+                  const std::array<bool, station::Screen::fieldCount>& wasOpen);
+    QWidget* fieldWidget(station::Screen::Field field) const;
+    QLabel* markerWidget(station::Screen::Marker marker) const;
+    bool rendering_ = false;
+    bool renderAgain_ = false;
+    // The screen as last drawn: the states only the road sets (open entries, markers, the message's colour
+    // and size, the confirmation) are written when they changed since, the texts when they differ from the
+    // field's, and the genre box when the road set it again.
+    station::Screen drawn_;
+    int genreRevision_ = -1;
 
-    // The lookup (lookup.cpp).
-    void mostraRegistroEncontrado();
-    void abandonaBusca();
-    void mostraRegistroNaoEncontrado();
-    // The lot summary of the record in memory, with the record's order in its lot as given.
-    void mostraResumoLote(const QString& ordemNoLote);
-
-    // The operator's road (workflow.cpp).
+    // The handlers (handlers.cpp): each reads its input, runs the road and draws the screen.
     void ligaRoteiro();
-    bool estacaoCracha() const;
-    void passoIdentificacao();
-    void passoIdade();
-    void passoGenero();
     void edtCrachaEnter();
     void edtCrachaExit();
     void edtCrachaKeyDown(int& key, Qt::KeyboardModifiers shift);
@@ -246,33 +211,22 @@ private:
     void edtIdadeKeyPress(QChar& key);
     void AlteraDataAbate();
     void CodigoBarrasManual();
-
-    // The genre box and the genre list (validation.cpp).
-    void ligaGeneros();
-    void mostraListaGeneros();
-    void mostraGeneroDaLista();
     void DBLkGeneroSelect();
+    void DBLkGeneroCloseUp();
+    void btnConfirmaClick();
 
-    // The confirmation (confirmation.cpp).
-    bool assumeValoresTela();
-    void recusaIdentificacao();
-    bool confereClassificacao();
-    void confirmClassification();
-    void gravaClassificacao();
-    // The screen after the confirmation's writes: the record cleared, "?" in the identification field and
-    // the given message (the waiting message once saved).
-    void limpaTela(const QString& mensagemFinal);
-    void limpaTelaAposFalha();
-    void reiniciaCiclo();
-    QString aguardandoLeitura() const;
-
-    // A session lost mid-shift (connectionloss.cpp).
-    void readOnSession(const std::function<void()>& reading);
-    void reportLostConnection(const platform::ConnectionLost& loss, bool duringSave);
-    void reportLostCommit(const platform::CommitOutcomeUnknown& loss);
-    void warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome);
-    QString readAgainPrompt() const;
-    bool reportingLoss_ = false;
+    // The reader (readerinput.cpp): its components, a read too long to be a code, and a lost reader on the
+    // message line, with the message the notice covered.
+    void criaLeitor();
+    void ligaLeitor();
+    void processaLeituraRetida();
+    std::optional<QString> leituraRetida_; // the newest packet that arrived while a dialog was open
+    void ComDataPacketOverflow();
+    void avisaLeitorParado();
+    void avisaLeitorDeVolta();
+    QString mensagemCobertaPeloAviso_;
+    // The reader's settings from "PORT.INI"; a file not the user's own is replaced by the defaults.
+    void carregaConfiguracaoLeitor();
 
     station::Road road_;
 };

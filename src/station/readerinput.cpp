@@ -1,29 +1,21 @@
 // The serial badge and label reader of the screen, and the codes it delivers. The port is opened at
 // start-up (AbrePortaLeitor); every packet it delivers comes to ComDataPacketPacket on the user-interface
-// thread. A reader lost while the screen is shown (unplugged, a cable pulled) is opened again in the
-// background, and the message line says so when it stays away. Codes from the reader, the manual barcode
-// prompt and the identification field are routed as a badge or decoded as a label by the station's
-// identification method, then looked up. Also the reader's set-up button.
+// thread, which hands it to the road. A reader lost while the screen is shown (unplugged, a cable pulled) is
+// opened again in the background, and the message line says so when it stays away. Also the reader's set-up
+// button.
 #include "station/classificacaocronologia.h"
 
 #include "platform/dialogs.h"
-#include "platform/error.h"
 #include "platform/portini.h"
 #include "platform/readerled.h"
 #include "platform/readerpacket.h"
 #include "platform/readerport.h"
-#include "platform/typeahead.h"
 #include "session/serverhelpers.h"
-#include "station/codetext.h"
-#include "station/labelcode.h"
 
 #include <QHideEvent>
-#include <QLineEdit>
 #include <QToolButton>
 
 #include <utility>
-
-namespace atalho = station::atalho;
 
 namespace {
 
@@ -57,8 +49,7 @@ void TF_ClassificacaoCronologia::criaLeitor() {
 // Too long to be a code: nothing is looked up and the operator's entry stays as it was, but the read does
 // not vanish either.
 void TF_ClassificacaoCronologia::ComDataPacketOverflow() {
-    setMensagem(estacaoCracha() ? QStringLiteral("Leitura inválida do Crachá!")
-                                : QStringLiteral("Leitura inválida da Etiqueta!"));
+    act([this] { road_.readingTooLong(); });
 }
 
 // The notice takes the message line only while it waits for a code (a prompt or nothing): what the station
@@ -106,14 +97,16 @@ void TF_ClassificacaoCronologia::carregaConfiguracaoLeitor() {
     } catch (const platform::UntrustedPortIni&) {
         // Another user may have put it there while the work folder was open to all, to make the station read
         // a terminal of theirs: its port is not used, and the file becomes the station's own.
-        setMensagem(QStringLiteral("PORT.INI não confiável ignorado! Leitor na configuração padrão."));
+        act([this] {
+            road_.showMessage(
+                QStringLiteral("PORT.INI não confiável ignorado! Leitor na configuração padrão."));
+        });
         ComPort->setSettings({});
         platform::replacePortIni(arquivo, ComPort->settings());
     }
 }
 
 void TF_ClassificacaoCronologia::ligaLeitor() {
-    connect(edtCracha, &QLineEdit::textChanged, this, [this] { edtCrachaChange(); });
     connect(B_Porta, &QToolButton::clicked, this, [this] { runGuarded([this] { B_PortaClick(); }); });
 }
 
@@ -128,80 +121,12 @@ void TF_ClassificacaoCronologia::ComDataPacketPacket(const QString& packet) {
         leituraRetida_ = packet;
         return;
     }
-    runGuarded([&] { ProcessaLeitura(packet); });
+    runGuarded([&] { act([&] { road_.ProcessaLeitura(packet); }); });
 }
 
 void TF_ClassificacaoCronologia::processaLeituraRetida() {
     if (const auto leitura = std::exchange(leituraRetida_, std::nullopt))
         ComDataPacketPacket(*leitura);
-}
-
-void TF_ClassificacaoCronologia::ProcessaLeitura(const QString& codigo) {
-    setMensagem(QString());
-    const QString aparado = station::trimCode(codigo);
-    try {
-        readOnSession([&] {
-            if (estacaoCracha())
-                ProcessaCracha(aparado);
-            else
-                // A label keeps the blanks its fixed layout allows before the sequence, which would otherwise
-                // shift the date parts; only the control characters around it go (a CR LF reader leaves the
-                // LF at the start of the next packet).
-                ProcessaEtiqueta(aparado.isEmpty() ? aparado : station::stripControlCharacters(codigo));
-        });
-    } catch (const platform::ConnectionLost& loss) {
-        reportLostConnection(loss, false);
-    }
-    // Keys typed while the code was looked up were meant for its carcass (its age, Enter, F12): they reach
-    // the age field of a record found, and nothing when none was.
-    if (!road_.encontrado)
-        platform::discardTypedAhead();
-    HabilitaConfirma();
-}
-
-void TF_ClassificacaoCronologia::ProcessaCracha(const QString& numero) {
-    road_.operacaoTela.leuCracha = false;
-    edtCracha->setText(numero);
-    BuscaRegistroAbate(numero, QStringLiteral("C"), 0);
-    if (road_.encontrado)
-        HabilitaConfirma();
-}
-
-void TF_ClassificacaoCronologia::ProcessaEtiqueta(const QString& codigo) {
-    edtCracha->setText(codigo);
-    if (station::trimCode(codigo).isEmpty())
-        return;
-    const auto etiqueta = station::leEtiqueta(codigo);
-    if (!etiqueta) {
-        setMensagem(QStringLiteral("Etiqueta não encontrada!"));
-        return;
-    }
-    // The label's own date only vouches for the label: the record is looked up under the screen's date.
-    BuscaRegistroAbate(QString(), QStringLiteral("E"), etiqueta->sequencia);
-}
-
-bool TF_ClassificacaoCronologia::ProcessaCodigoDigitado() {
-    const QString codigo = edtCracha->text().trimmed();
-    if (codigo.isEmpty() || codigo == QLatin1String("?"))
-        return false;
-    if (road_.operacaoTela.atalhoAcionado != atalho::cracha) {
-        // A code typed since the last reading is not read outside the identification step; the operator
-        // is told how to get there rather than left wondering.
-        if (!road_.operacaoTela.leuCracha)
-            setMensagem(QStringLiteral("Código digitado não lido: tecle F4 para voltar à Identificação!"));
-        return false;
-    }
-    ProcessaLeitura(edtCracha->text());
-    if (!road_.operacaoTela.leuCracha) {
-        PreparaLeituraCracha();
-        road_.operacaoTela.atalhoAcionado = atalho::cracha;
-        DestacaAtalho();
-    }
-    return true;
-}
-
-void TF_ClassificacaoCronologia::edtCrachaChange() {
-    road_.operacaoTela.leuCracha = false;
 }
 
 void TF_ClassificacaoCronologia::B_PortaClick() {

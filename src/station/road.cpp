@@ -1,19 +1,100 @@
+// The road's state, its start-up and its step dispatch: which entry is open, which marker is lit, what the
+// message line says. The lookup, the age and genre validation, the disqualification rules, the confirmation
+// and a session lost each have a file of their own (road*.cpp).
 #include "station/road.h"
 
-#include "station/desclassificacao.h"
+#include "station/codetext.h"
 #include "station/registroabatestore.h"
+
+#include <utility>
 
 namespace station {
 
-namespace regras = desclassificacao;
+namespace {
+
+using Field = Screen::Field;
+using Marker = Screen::Marker;
+
+// The size of the message line after a refused genre step; nothing sets it back.
+constexpr int refusalMessagePoints = 15;
+
+} // namespace
 
 Road::Road() : store_(std::make_unique<RegistroAbateStore>()) {}
 
 Road::~Road() = default;
 
+Screen::Requests Road::takeRequests() {
+    return std::exchange(requests_, {});
+}
+
+void Road::setPendingMessages(std::function<void()> processPendingMessages) {
+    processPendingMessages_ = std::move(processPendingMessages);
+}
+
+void Road::processPendingMessages() {
+    if (processPendingMessages_)
+        processPendingMessages_();
+}
+
 bool Road::badgeStation() const {
     return Parametros.metodoIdentificaAnimalAbate.text() == QLatin1String("C");
 }
+
+// ---- Start-up ----
+
+void Road::start() {
+    setSlaughterDate(serverDate());
+    encontrado = false;
+    CarregaParametros();
+    screen_.identificationKey = QStringLiteral("F4");
+    if (badgeStation()) {
+        screen_.identificationCaption = QStringLiteral("Crachá");
+        showMessage(QStringLiteral("Aguardando leitura do Crachá!"));
+    } else {
+        screen_.identificationCaption = QStringLiteral("Etiqueta");
+        showMessage(QStringLiteral("Aguardando leitura da Etiqueta!"));
+    }
+    CarregaLegendaIdade();
+    ProcessaAtalho(atalho::reinicio);
+    lightMarker(Marker::Identification, true);
+}
+
+QDate Road::serverDate() {
+    return store_->dataServidor();
+}
+
+void Road::CarregaParametros() {
+    store_->iniciaParametros(Parametros);
+    try {
+        store_->carregaParametros(Parametros);
+    } catch (const std::exception&) {
+        // The station works without its parameters: label texts, no DIA age rule, no chronology window.
+    }
+}
+
+void Road::CarregaLegendaIdade() {
+    try {
+        screen_.legend = store_->ageLegend().join(u'\n');
+    } catch (const std::exception&) {
+        // The legend is a help for the operator: without it the station goes on, with the legend empty.
+        screen_.legend.clear();
+    }
+}
+
+void Road::setSlaughterDate(const QDate& date) {
+    screen_.slaughterDate = date;
+}
+
+void Road::AlteraDataAbate(const QString& answer) {
+    const QString typed = answer.trimmed();
+    if (typed.isEmpty())
+        return;
+    const auto date = parseDataDigitada(typed, QDate::currentDate());
+    setSlaughterDate(date ? *date : serverDate());
+}
+
+// ---- The steps ----
 
 bool Road::confirmEnabled() const {
     if (badgeStation())
@@ -37,267 +118,217 @@ GenreStep Road::genreStep(const QString& ageText) {
     return ExisteIdade(ageText) ? GenreStep::Opens : GenreStep::AgeNotRegistered;
 }
 
-QDate Road::serverDate() {
-    return store_->dataServidor();
+void Road::PreparaLeituraCracha() {
+    lightMarker(Marker::Identification, false);
+    lightMarker(Marker::Age, false);
+    lightMarker(Marker::Confirmation, false);
+    screen_.setOpen(Field::Identification, true);
+    for (const Field closed : {Field::Sex, Field::Age, Field::Breed, Field::Genre})
+        screen_.setOpen(closed, false);
+    setMessageColour(Screen::MessageColour::White);
+    requests_.focus = Field::Identification;
 }
 
-void Road::CarregaParametros() {
-    store_->iniciaParametros(Parametros);
-    try {
-        store_->carregaParametros(Parametros);
-    } catch (const std::exception&) {
-        // The station works without its parameters: label texts, no DIA age rule, no chronology window.
+void Road::ProcessaAtalho(qint32 atalho) {
+    operacaoTela.atalhoAcionado = atalho;
+    ProcessaAtalho();
+}
+
+void Road::ProcessaAtalho() {
+    PreparaLeituraCracha();
+    switch (operacaoTela.atalhoAcionado) {
+    case atalho::reinicio:
+        operacaoTela.atalhoAcionado = atalho::cracha;
+        LimpaRegistro();
+        break;
+    case atalho::cracha:
+        identificationStep();
+        break;
+    case atalho::idade:
+        ageStepEntered();
+        break;
+    case atalho::genero:
+        genreStepEntered();
+        break;
+    default:
+        break;
     }
+    HabilitaConfirma();
+    // The confirmation makes its own checks, so it runs whether or not the button is enabled.
+    if (operacaoTela.atalhoAcionado == atalho::confirma)
+        btnConfirmaClick();
+    processPendingMessages();
 }
 
-QString Road::ageLegend() {
-    try {
-        return store_->ageLegend().join(u'\n');
-    } catch (const std::exception&) {
-        // The legend is a help for the operator: without it the station goes on, with the legend empty.
-        return {};
-    }
-}
-
-void Road::BuscaRegistroAbate(const QDate& dataAbate, const QString& cracha, const QString& tipo,
-                              qint32 sequencia) {
-    operacaoTela.achouProxSequencia =
-        store_->buscaRegistroAbate(dataAbate, cracha, tipo, sequencia, Parametros.defaultCompany);
-}
-
-qint32 Road::loadFoundRecord() {
-    TRegistroAbate& r = RegistroAbate;
-    encontrado = true;
-    store_->copiaRegistro(r);
-    // A record without an age class has none yet: 0, which the valid-genre set reads as any class.
-    vIdIdadeOld = store_->idIdadeLida();
-    CarregaSiglaRastreabilidade(r.idLoteAbate.toNumber());
-    TDia dia;
-    CarregaDIA(store_->idDiaLido(), dia);
-    r.DIA = dia;
-    const qint32 ordem = BuscaOrdemLote(r.idLoteAbate.toNumber(), r.idRegistroAbate.toNumber());
-
-    CarregaGenerosValidos(vIdIdadeOld, 0);
-    // A record without a sex lists the genres of both sexes, as the genre step does.
-    store_->abreGeneros(r.idLoteAbate, r.sexo.value.text().trimmed());
-    store_->localizaGenero(Nullable(store_->idEspecieLida()));
-    // An empty list gives no genre: key 0 and an empty description.
-    const std::optional<TEspecieGado> genero = store_->generoAtual();
-    r.especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable(0);
-    r.especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
-
-    VerificaDesclassificacao();
-    operacaoTela.leuCracha = true;
-    operacaoTela.atalhoAcionado = atalho::idade;
-    return ordem;
-}
-
-void Road::abandonLookup() {
-    encontrado = false;
-    operacaoTela.achouProxSequencia = false;
-    operacaoTela.leuCracha = false;
-    operacaoTela.atalhoAcionado = atalho::cracha;
-}
-
-void Road::CarregaGenerosValidos(double idIdade, double idEspecie) {
-    store_->carregaGenerosValidos(idIdade, idEspecie);
-}
-
-void Road::CarregaSiglaRastreabilidade(double idLoteAbate) {
-    store_->carregaSiglaRastreabilidade(idLoteAbate, SiglaRastreabilidade);
-}
-
-qint32 Road::BuscaOrdemLote(double idLoteAbate, double idRegistroAbate) {
-    return store_->buscaOrdemLote(idLoteAbate, idRegistroAbate);
-}
-
-void Road::CarregaDIA(const Nullable& idDia, TDia& dia) {
-    store_->carregaDIA(idDia, dia);
-}
-
-void Road::LimpaRegistro() {
-    TRegistroAbate& r = RegistroAbate;
-    r.idRegistroAbate = {};
-    r.idOrdemCompraGado = {};
-    r.idLoteAbate = {};
-    r.numeroLoteAbate = {};
-    r.sequenciaLote = {};
-    r.quantidadeCbLote = {};
-    r.quantidadeCbCrachaLote = {};
-    r.sequenciaAbate = {};
-    r.numeroCracha = {};
-    r.destino.siglaDestinoAbate = {};
-    r.destino.idDestinoAbate = {};
-    r.DIA.idDIA = {};
-    r.sexo.value = {};
-    r.idade.idFaixa = {};
-    r.idade.codigoFaixa = {};
-    r.idade.meses = {};
-    r.raca.idRaca = {};
-    r.raca.descricao = {};
-    r.especie.idEspecieGado = {};
-    r.sexo.existeAnomalia = false;
-    r.idade.existeAnomalia = false;
-    r.raca.existeAnomalia = false;
-    vIdIdadeOld = 0;
-    operacaoTela.achouProxSequencia = false;
-    operacaoTela.leuCracha = false;
-}
-
-void Road::ValidaIdade(const QString& codigo) {
-    TIdade& idade = RegistroAbate.idade;
-    idade.codigoFaixa = codigo.isEmpty() ? Nullable() : Nullable(codigo);
-    const bool achou = store_->buscaIdade(idade.codigoFaixa, idade);
-    store_->keepOnlyValidGenresOf(achou ? idade.idFaixa : Nullable());
-    VerificaIdadeDIA();
-    VerificaJanelaCronologia();
-}
-
-void Road::CarregaGeneros(const QString& sexo) {
-    // Without a record on screen there is no lot: the list is then empty rather than an error.
-    store_->abreGeneros(RegistroAbate.idLoteAbate, sexo);
-    TEspecieGado& especie = RegistroAbate.especie;
-    bool inteiro = false;
-    const int chave = especie.idEspecieGado.text().trimmed().toInt(&inteiro);
-    if (inteiro && chave > 0) {
-        if (store_->localizaGenero(especie.idEspecieGado))
-            especie = *store_->generoAtual();
-        else
-            especie.idEspecieGado = Nullable();
-    }
-}
-
-QList<TEspecieGado> Road::genres() {
-    return store_->generos();
-}
-
-std::optional<TEspecieGado> Road::currentGenre() const {
-    return store_->generoAtual();
-}
-
-bool Road::locateGenre(const Nullable& idEspecieGado) {
-    return store_->localizaGenero(idEspecieGado);
-}
-
-bool Road::genresOpen() const {
-    return store_->generosAbertos();
-}
-
-void Road::closeGenres() {
-    store_->fechaGeneros();
-}
-
-bool Road::ExisteIdade(const QString& codigo) {
-    return store_->existeIdade(codigo);
-}
-
-bool Road::IdadeCompativelGenero() {
-    const Nullable& especie = RegistroAbate.especie.idEspecieGado;
-    // No genre (an empty list) is compatible with nothing: the check's query reads species 0 as "any".
-    if (especie.isNull() || especie.toNumber() <= 0)
-        return false;
-    const Nullable& idFaixa = RegistroAbate.idade.idFaixa;
-    return store_->idadeCompativelGenero(idFaixa.isNull() ? 0.0 : idFaixa.toNumber(), especie.toNumber());
-}
-
-void Road::VerificaDesclassificacao() {
-    TAnomalia& a = RegistroAbate.anomalias;
-    a.desclassificacaoCanaleta.validar = true;
-    a.preAbate.validar = true;
-    a.DIA.validar = false;
-    a.sexo.validar = false;
-    a.idade.validar = false;
-    a.raca.validar = false;
-    a.cronologia.validar = false;
-    a.idade.siglaMotivo = QString::fromLatin1(regras::motivoIdadeDIA);
-
-    const TDestino& destino = RegistroAbate.destino;
-    if (RegistroAbate.idLoteAbate.isNull() || destino.siglaDestinoAbate.text().isEmpty())
+void Road::identificationStep() {
+    if (!operacaoTela.achouProxSequencia) {
+        setMessageColour(Screen::MessageColour::Red);
+        showMessage(QString());
         return;
+    }
+    const QString metodo = Parametros.metodoIdentificaAnimalAbate.text();
+    if (metodo == QLatin1String("C"))
+        showMessage(QStringLiteral("Aguardando Leitura do CRACHÁ!"));
+    else if (metodo == QLatin1String("E"))
+        showMessage(QStringLiteral("Aguardando Leitura da Etiqueta!"));
+    else
+        return;
+    screen_.setOpen(Field::Identification, true);
+    focusAndSelect(Field::Identification);
+}
 
-    // Whether the destination disqualifies under the motive; a destination without a row for it does not.
-    const auto desclassifica = [&](const QString& motivo) {
-        return store_->desclassifica(destino.siglaDestinoAbate.text(), motivo);
+void Road::ageStepEntered() {
+    switch (ageStep()) {
+    case AgeStep::NeedsReading:
+        operacaoTela.atalhoAcionado = atalho::cracha;
+        setMessageColour(Screen::MessageColour::White);
+        showMessage(QStringLiteral("É necessário LER O CRACHÁ antes !"));
+        return;
+    case AgeStep::AgeLocked:
+        setMessageColour(Screen::MessageColour::White);
+        showMessage(QStringLiteral("Idade com desclassificação registrada: não pode ser alterada!"));
+        return;
+    case AgeStep::Opens:
+        break;
+    }
+    screen_.setOpen(Field::Age, true);
+    focusAndSelect(Field::Age);
+}
+
+void Road::genreStepEntered() {
+    auto refuse = [this](const QString& message) {
+        operacaoTela.atalhoAcionado = atalho::idade;
+        setMessageColour(Screen::MessageColour::White);
+        setMessagePoints(refusalMessagePoints);
+        showMessage(message);
     };
-    if (const auto idade = desclassifica(a.idade.siglaMotivo))
-        a.idade.validar = *idade;
-    // A destination without a chronology motive is asked about the age motive instead.
-    const QString motivoCronologia = destino.motivoDesclassCronologia.isNull()
-                                         ? QString::fromLatin1(regras::motivoIdadeDIA)
-                                         : destino.motivoDesclassCronologia.text();
-    if (const auto cronologia = desclassifica(motivoCronologia))
-        a.cronologia.validar = *cronologia;
+    switch (genreStep(screen_.age)) {
+    case GenreStep::NeedsAge:
+        refuse(QStringLiteral("É necessário informar a Idade antes !"));
+        return;
+    case GenreStep::AgeNotRegistered:
+        refuse(QStringLiteral("IDADE informada não cadastrada!!"));
+        return;
+    case GenreStep::Opens:
+        break;
+    }
+    showMessage(QString());
+    screen_.setOpen(Field::Genre, true);
+    requests_.focus = Field::Genre;
+    // Reloads the genre list on the lot and the sex field, as the step asks, and stands on the record's
+    // genre; the box then shows the genre a confirmation would save.
+    CarregaGeneros();
+    showListGenre();
 }
 
-void Road::VerificaIdadeDIA() {
-    RegistroAbate.anomalias.idade.desclassificado =
-        regras::idadeDesclassificadaPeloDIA(Parametros, RegistroAbate);
+void Road::HabilitaConfirma() {
+    screen_.confirmEnabled = confirmEnabled();
+    if (encontrado)
+        DestacaAtalho();
 }
 
-void Road::VerificaJanelaCronologia() {
-    TAnomaliaItem& cronologia = RegistroAbate.anomalias.cronologia;
-    const TDestino& destino = RegistroAbate.destino;
-    if (!regras::janelaCronologiaAplica(Parametros, destino)) {
-        cronologia.desclassificado = false;
+void Road::DestacaAtalho() {
+    for (const Marker marker : {Marker::Identification, Marker::Age, Marker::Confirmation, Marker::Genre})
+        lightMarker(marker, false);
+    switch (operacaoTela.atalhoAcionado) {
+    case atalho::reinicio:
+    case atalho::cracha:
+        lightMarker(Marker::Identification, true);
+        break;
+    case atalho::idade:
+        lightMarker(Marker::Age, true);
+        break;
+    case atalho::genero:
+        lightMarker(Marker::Genre, true);
+        break;
+    case atalho::confirma:
+        lightMarker(Marker::Confirmation, true);
+        break;
+    default:
+        if (screen_.confirmEnabled)
+            lightMarker(Marker::Confirmation, true);
+        break;
+    }
+    if (operacaoTela.achouProxSequencia && !screen_.age.isEmpty())
+        lightMarker(Marker::Confirmation, true);
+}
+
+void Road::afterTypedCode(bool read, qint32 atalho) {
+    if (read && atalho == atalho::confirma) {
+        HabilitaConfirma();
         return;
     }
-    cronologia.siglaMotivo = destino.motivoDesclassCronologia.text();
-    cronologia.desclassificado = regras::foraDaJanela(destino, RegistroAbate.idade.faixaFinal);
+    ProcessaAtalho(atalho);
 }
 
-void Road::ValidaMotivoCronologia(const QString& motivo, double idRegistroAbate, double idProcedencia) {
-    vMotivoRecurssivo = motivo;
-    // Without a last month no destination can be said to refuse the animal's age too: the chain ends at
-    // its start.
-    const Nullable& faixaFinal = RegistroAbate.idade.faixaFinal;
-    if (faixaFinal.isNull())
-        return;
-    const qint32 mesFinal = faixaFinal.toInteger();
-    const auto proximo = [&](const QString& motivoAtual, const Nullable& destino) {
-        return store_->proximoDestino(motivoAtual, idRegistroAbate, destino, mesFinal);
-    };
-    vMotivoRecurssivo = regras::seguirCadeiaMotivo(motivo, Nullable(idProcedencia), proximo);
+// ---- What the operator types ----
+
+void Road::edtCrachaChange(const QString& text) {
+    screen_.identification = text;
+    operacaoTela.leuCracha = false;
 }
 
-void Road::chooseChronologyMotive() {
-    vMotivoRecurssivo.clear();
-    const TDestino& destino = RegistroAbate.destino;
-    if (RegistroAbate.anomalias.cronologia.desclassificado)
-        ValidaMotivoCronologia(destino.motivoDesclassCronologia.toText(),
-                               RegistroAbate.idRegistroAbate.toNumber(), destino.idDestinoAbate.toNumber());
-    if (vMotivoRecurssivo.isEmpty())
-        vMotivoRecurssivo = RegistroAbate.anomalias.cronologia.siglaMotivo;
+void Road::setIdentification(const QString& text) {
+    // Written by the road as by the operator: a changed code no longer stands as read.
+    if (text != screen_.identification)
+        edtCrachaChange(text);
 }
 
-void Road::takeScreenValues(const QString& ageText) {
-    TEspecieGado& especie = RegistroAbate.especie;
-    const std::optional<TEspecieGado> genero = store_->generoAtual();
-    especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable();
-    especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
-    TDia dia;
-    CarregaDIA(store_->idDiaLido(), dia);
-    RegistroAbate.DIA = dia;
-    ValidaIdade(ageText.trimmed());
-    ageFitsGenre_ = IdadeCompativelGenero();
+void Road::ageTyped(const QString& text) {
+    screen_.age = text;
 }
 
-ConfirmationCheck Road::checkConfirmation(const QString& ageText) const {
-    const QString cracha = RegistroAbate.numeroCracha.text();
-    if (!operacaoTela.leuCracha ||
-        (!RegistroAbate.numeroCracha.isNull() && (cracha == QLatin1String("?") || cracha.isEmpty())))
-        return ConfirmationCheck::NoIdentification;
-    if (RegistroAbate.idade.idFaixa.isNull())
-        return ageText.trimmed().isEmpty() ? ConfirmationCheck::NoAge : ConfirmationCheck::AgeNotRegistered;
-    return ageFitsGenre_ ? ConfirmationCheck::Passes : ConfirmationCheck::AgeNotForGenre;
+void Road::sexTyped(const QString& text) {
+    screen_.sex = text;
 }
 
-void Road::saveClassification() {
-    chooseChronologyMotive();
-    store_->gravaClassificacao(RegistroAbate, vIdIdadeOld, vMotivoRecurssivo);
+void Road::edtSexoKeyPress(QChar& key) {
+    if (key >= u'a' && key <= u'z')
+        key = key.toUpper();
+    if (key == u'F' || key == u'M') {
+        // The field is read-only: the handler writes the letter itself.
+        screen_.sex = QString(key);
+        key = QChar();
+    } else if (key != QChar(u'\b')) {
+        key = QChar();
+    }
 }
 
-bool Road::lastSaveRecorded() {
-    return store_->lastSaveRecorded();
+void Road::AtualizaSexo() {
+    RegistroAbate.sexo.value = Nullable(screen_.sex.trimmed());
+}
+
+void Road::focusAndSelect(Screen::Field field) {
+    requests_.focus = field;
+    requests_.select = field;
+}
+
+// ---- The screen's own values ----
+
+void Road::showMessage(const QString& text) {
+    screen_.message = text;
+}
+
+void Road::setMessageColour(Screen::MessageColour colour) {
+    screen_.messageColour = colour;
+}
+
+void Road::setMessagePoints(int points) {
+    screen_.messagePoints = points;
+}
+
+void Road::lightMarker(Screen::Marker marker, bool on) {
+    screen_.light(marker, on);
+}
+
+void Road::showGenres(const QList<TEspecieGado>& rows) {
+    screen_.genres = rows;
+    ++screen_.genreRevision;
+}
+
+void Road::showGenre(const Nullable& key) {
+    screen_.genreKey = key;
+    ++screen_.genreRevision;
 }
 
 } // namespace station

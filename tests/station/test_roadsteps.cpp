@@ -18,9 +18,8 @@ std::unique_ptr<station::Road> lido(StationFixture& fx) {
     roadplant::build(fx);
     auto road = std::make_unique<station::Road>();
     road->CarregaParametros();
-    road->BuscaRegistroAbate(StationFixture::dataAbate, QStringLiteral("123"), QStringLiteral("C"), 0);
-    if (road->operacaoTela.achouProxSequencia)
-        road->loadFoundRecord();
+    road->setSlaughterDate(StationFixture::dataAbate);
+    road->BuscaRegistroAbate(QStringLiteral("123"), QStringLiteral("C"), 0);
     return road;
 }
 

@@ -28,9 +28,8 @@ void classe(station::Road& road, int id, const QVariant& inicio, const QVariant&
 std::unique_ptr<station::Road> lido(const StationFixture&) {
     auto road = std::make_unique<station::Road>();
     road->CarregaParametros();
-    road->BuscaRegistroAbate(StationFixture::dataAbate, QStringLiteral("555"), QStringLiteral("C"), 0);
-    if (road->operacaoTela.achouProxSequencia)
-        road->loadFoundRecord();
+    road->setSlaughterDate(StationFixture::dataAbate);
+    road->BuscaRegistroAbate(QStringLiteral("555"), QStringLiteral("C"), 0);
     return road;
 }
 

@@ -1,18 +1,19 @@
 // A session lost mid-shift: the server ended it or went down, the network cut it, or it stopped answering.
-// The station makes it anew by itself at the next reading, with nothing for the operator to do but read the
+// The road makes it anew by itself at the next reading, with nothing for the operator to do but read the
 // carcass again; until the server answers, each reading says so and tries again. A loss met at any step
 // clears the screen and says so on the message line; only a save it interrupted gets a box. A save whose
 // commit was sent when the connection went is looked up on a new session, so that the operator is told
 // whether it was recorded.
-#include "station/classificacaocronologia.h"
+#include "station/road.h"
 
-#include "platform/dialogs.h"
 #include "platform/error.h"
-#include "platform/typeahead.h"
 #include "session/globallibrary.h"
+#include "station/registroabatestore.h"
 
 #include <QElapsedTimer>
 #include <QScopeGuard>
+
+namespace station {
 
 namespace {
 
@@ -27,12 +28,15 @@ const QString warningCaption = QStringLiteral(".:: Advertência ::.");
 
 } // namespace
 
-void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& reading) {
+void Road::readOnSession(const std::function<void()>& reading) {
     session::TGlobal_Library* const library = session::Global_Library;
     QElapsedTimer since;
     since.start();
-    if (library && library->connectionLost())
+    // A new session holds nothing of the old one's key table: an age left unvalidated there is moot.
+    if (library && library->connectionLost()) {
+        ageLeftUnvalidated_.reset();
         library->reconnect();
+    }
     try {
         reading();
         return;
@@ -42,79 +46,70 @@ void TF_ClassificacaoCronologia::readOnSession(const std::function<void()>& read
         if (!library || since.elapsed() > newSessionWithinReadingMs)
             throw;
     }
+    ageLeftUnvalidated_.reset();
     library->reconnect();
     reading();
 }
 
-QString TF_ClassificacaoCronologia::readAgainPrompt() const {
-    return estacaoCracha() ? QStringLiteral("Leia o Crachá novamente.")
-                           : QStringLiteral("Leia a Etiqueta novamente.");
+QString Road::readAgainPrompt() const {
+    return badgeStation() ? QStringLiteral("Leia o Crachá novamente.") : QStringLiteral("Leia a Etiqueta novamente.");
 }
 
-void TF_ClassificacaoCronologia::reportLostConnection(const platform::ConnectionLost& loss, bool duringSave) {
+void Road::reportLostConnection(const platform::ConnectionLost& loss, bool duringSave) {
     // Clearing the screen moves the focus, whose handlers may ask the lost session again: that loss is this
     // one.
     if (reportingLoss_)
         return;
     reportingLoss_ = true;
     const auto done = qScopeGuard([this] { reportingLoss_ = false; });
+    // The key table it would have narrowed went with the session.
+    ageLeftUnvalidated_.reset();
     if (!duringSave) {
         // A reading or a step loses nothing: the message line says why the screen is empty, as for a code not
         // found.
-        abandonaBusca();
-        limpaTela(QStringLiteral("Sem conexão com o banco de dados! ") + readAgainPrompt());
+        abandonLookup();
+        clearScreen(QStringLiteral("Sem conexão com o banco de dados! ") + readAgainPrompt());
         HabilitaConfirma();
-        platform::discardTypedAhead();
+        requests_.dropTypedAhead = true;
         return;
     }
-    limpaTela(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + readAgainPrompt());
+    clearScreen(QStringLiteral("Conexão perdida! Classificação NÃO gravada. ") + readAgainPrompt());
     warnOfLoss(loss, QStringLiteral("A classificação NÃO foi gravada. ") + readAgainPrompt());
 }
 
-void TF_ClassificacaoCronologia::warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome) {
-    platform::discardTypedAhead();
+void Road::warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome) {
+    requests_.dropTypedAhead = true;
     QString text = loss.message() + QChar(13) + outcome;
     if (!loss.detail().isEmpty())
         text += QChar(13) + loss.detail();
-    platform::Dialogs::current().message(this, warningCaption, text, platform::MessageIcon::Warning);
+    requests_.warning = Screen::Warning{warningCaption, text};
 }
 
-void TF_ClassificacaoCronologia::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
+void Road::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
     enum class Outcome { Recorded, NotRecorded, Unknown };
     Outcome outcome = Outcome::Unknown;
     try {
         if (session::Global_Library) {
+            ageLeftUnvalidated_.reset();
             session::Global_Library->reconnect(outcomeConnectSeconds);
-            outcome = road_.lastSaveRecorded() ? Outcome::Recorded : Outcome::NotRecorded;
+            outcome = store_->lastSaveRecorded() ? Outcome::Recorded : Outcome::NotRecorded;
         }
     } catch (const platform::Error&) {
         // The server is still out of reach: the next reading tries again, and shows the class on file.
     }
     switch (outcome) {
     case Outcome::Recorded:
-        limpaTela(aguardandoLeitura());
+        clearScreen(waitingForReading());
         return;
     case Outcome::NotRecorded:
         reportLostConnection(loss, true);
         return;
     case Outcome::Unknown:
-        limpaTela(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + readAgainPrompt());
+        clearScreen(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + readAgainPrompt());
         warnOfLoss(loss, QStringLiteral("Não foi possível saber se a classificação foi gravada. ") +
                              readAgainPrompt() + QStringLiteral(" A tela mostrará a idade gravada."));
         return;
     }
 }
 
-void TF_ClassificacaoCronologia::handlerFailed(const std::exception& error) {
-    if (const auto* loss = dynamic_cast<const platform::ConnectionLost*>(&error)) {
-        reportLostConnection(*loss, false);
-        return;
-    }
-    platform::discardTypedAhead();
-    if (const auto* database = dynamic_cast<const platform::DatabaseError*>(&error)) {
-        platform::Dialogs::current().message(this, warningCaption, database->message(),
-                                             platform::MessageIcon::Warning);
-        return;
-    }
-    TCF_Single_Form7::handlerFailed(error);
-}
+} // namespace station
