@@ -4,9 +4,10 @@
 
 #include <QVector>
 
-// The statement catalog: every statement the module runs, under its name, in every dialect.
+// The statement catalog of the session: every statement the session runs, under its name, in every dialect.
 // Entries live in one file per area (statements_*.h), each made into its file's list, so that all() walks
-// every one of them for the dialect parity check.
+// every one of them for the dialect parity check. The station's statements are the station's part of the
+// catalog (station/statements.h), next to the store that runs them.
 namespace session::catalog {
 
 QVector<const platform::Statement*> all();

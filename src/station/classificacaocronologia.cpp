@@ -365,12 +365,19 @@ void TF_ClassificacaoCronologia::render() {
         renderAgain_ = true;
         return;
     }
-    rendering_ = true;
-    const auto done = qScopeGuard([this] { rendering_ = false; });
-    do {
-        renderAgain_ = false;
-        paint();
-    } while (renderAgain_);
+    std::optional<station::Screen::Warning> warning;
+    {
+        rendering_ = true;
+        const auto done = qScopeGuard([this] { rendering_ = false; });
+        do {
+            renderAgain_ = false;
+            paint(warning);
+        } while (renderAgain_);
+    }
+    // A modal box runs events of its own: the screen behind it is drawn, and what they change is drawn too.
+    if (warning)
+        platform::Dialogs::current().message(this, warning->caption, warning->text,
+                                             platform::MessageIcon::Warning);
 }
 
 namespace {
@@ -384,7 +391,7 @@ template <typename Widget> void write(Widget* widget, const QString& text) {
 
 } // namespace
 
-void TF_ClassificacaoCronologia::paint() {
+void TF_ClassificacaoCronologia::paint(std::optional<station::Screen::Warning>& warning) {
     using station::Screen;
     const Screen& s = road_.screen();
 
@@ -439,12 +446,15 @@ void TF_ClassificacaoCronologia::paint() {
 
     const std::array<bool, Screen::fieldCount> wasOpen = drawn_.open;
     drawn_ = s;
-    carryOut(road_.takeRequests(), wasOpen);
+    station::Screen::Requests requests = road_.takeRequests();
+    if (requests.warning)
+        warning = std::move(requests.warning);
+    carryOut(requests, wasOpen);
 }
 
 // The entries open before the focus moves and close after it, so that the focus never passes through a
 // control about to close (Qt would move it on by itself, running the handlers of the controls it passes).
-void TF_ClassificacaoCronologia::carryOut(station::Screen::Requests requests,
+void TF_ClassificacaoCronologia::carryOut(const station::Screen::Requests& requests,
                                           const std::array<bool, station::Screen::fieldCount>& wasOpen) {
     using station::Screen;
     QFrame* const panels[] = {pnlEdtCracha, pnlEdtSexo, pnlEdtIdade, pnlEdtRaca, pnlEdtGenero};
@@ -466,9 +476,6 @@ void TF_ClassificacaoCronologia::carryOut(station::Screen::Requests requests,
     if (requests.select)
         if (auto* edit = qobject_cast<QLineEdit*>(fieldWidget(*requests.select)))
             edit->selectAll();
-    if (requests.warning)
-        platform::Dialogs::current().message(this, requests.warning->caption, requests.warning->text,
-                                             platform::MessageIcon::Warning);
 }
 
 QWidget* TF_ClassificacaoCronologia::fieldWidget(station::Screen::Field field) const {

@@ -184,8 +184,8 @@ private:
     // Rendering (classificacaocronologia.cpp): a road routine run, and the screen drawn after it even when
     // it failed; a render asked for while one runs (a handler the focus change ran) is drawn after it.
     void act(const std::function<void()>& routine);
-    void paint();
-    void carryOut(station::Screen::Requests requests,
+    void paint(std::optional<station::Screen::Warning>& warning);
+    void carryOut(const station::Screen::Requests& requests,
                   const std::array<bool, station::Screen::fieldCount>& wasOpen);
     QWidget* fieldWidget(station::Screen::Field field) const;
     QLabel* markerWidget(station::Screen::Marker marker) const;

@@ -61,7 +61,7 @@ void RegistroAbateStore::iniciaParametros(TParametros& parametros) {
 
 void RegistroAbateStore::carregaParametros(TParametros& parametros) {
     platform::Query q(session::sessionConnection());
-    q.setStatement(session::catalog::station::CarregaParametros);
+    q.setStatement(statements::CarregaParametros);
     q.setParam(QStringLiteral("EMPRESA"), ParamType::Decimal, parametros.defaultCompany.toVariant());
     q.open();
     if (q.isEmpty())
@@ -76,7 +76,7 @@ void RegistroAbateStore::carregaParametros(TParametros& parametros) {
 
 QStringList RegistroAbateStore::ageLegend() {
     platform::Query q(session::sessionConnection());
-    q.setStatement(session::catalog::station::CarregaLegendaIdade);
+    q.setStatement(statements::CarregaLegendaIdade);
     q.open();
     QStringList linhas;
     for (; !q.eof(); q.next())
@@ -229,7 +229,7 @@ bool RegistroAbateStore::existeIdade(const QString& codigo) {
     if (!codigoNumerico(codigo))
         return false;
     platform::Query q(session::sessionConnection());
-    q.setStatement(session::catalog::station::ExisteIdade);
+    q.setStatement(statements::ExisteIdade);
     q.setParam(QStringLiteral("id_dade"), ParamType::Text, codigo);
     q.open();
     return !q.isEmpty();
@@ -371,7 +371,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     // anything. The class on file is read under the transaction's lock (Oracle locks the row; the embedded
     // database's write transaction already holds its lock), so no other save can slip in after the check.
     platform::Query Q_Auxiliar(conexao);
-    Q_Auxiliar.setStatement(session::catalog::station::IdadeGravadaRegistroAbate);
+    Q_Auxiliar.setStatement(statements::IdadeGravadaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.open();
     const bool alteradoPorOutraEstacao =
@@ -383,7 +383,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     const Save gravacao{idRegistro, registro.idade.idFaixa.toNumber(),
                         registro.especie.idEspecieGado.toNumber(), session::GetDataServidor(),
                         session::GetUsuario()};
-    Q_Auxiliar.setStatement(session::catalog::station::AtualizaRegistroAbate);
+    Q_Auxiliar.setStatement(statements::AtualizaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
     Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, gravacao.idIdade);
     Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, gravacao.dataCronologia);
@@ -393,9 +393,9 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     lastSave_ = gravacao;
 
     platform::Query Q_AuxiliarUpd(conexao);
-    Q_AuxiliarUpd.setStatement(session::catalog::station::InsereHistoricoAnomalia);
+    Q_AuxiliarUpd.setStatement(statements::InsereHistoricoAnomalia);
     auto excluiMotivo = [&](const QString& motivo) {
-        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoMotivo);
+        Q_Auxiliar.setStatement(statements::ExcluiHistoricoMotivo);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
         Q_Auxiliar.execute();
@@ -419,7 +419,7 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
         }
     }
     if (Nullable(idIdadeLida) != registro.idade.idFaixa) {
-        Q_Auxiliar.setStatement(session::catalog::station::ExcluiHistoricoCronologia);
+        Q_Auxiliar.setStatement(statements::ExcluiHistoricoCronologia);
         Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
         Q_Auxiliar.execute();
     }
@@ -437,7 +437,7 @@ bool RegistroAbateStore::lastSaveRecorded() {
     const QSqlDatabase conexao = session::sessionConnection();
     session::Transaction leitura(conexao);
     platform::Query q(conexao);
-    q.setStatement(session::catalog::station::ClassificacaoRegistroAbate);
+    q.setStatement(statements::ClassificacaoRegistroAbate);
     q.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, esperada.idRegistro);
     q.open();
     // The clock stamp goes to a column of whole seconds, which may round it.

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "platform/error.h"
-#include "session/statements_station.h"
 #include "station/componenteconsulta.h"
 #include "station/desclassificacao.h"
 #include "station/nullable.h"
 #include "station/parametros.h"
 #include "station/registroabate.h"
 #include "station/siglarastreabilidade.h"
+#include "station/statements.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -143,15 +143,15 @@ private:
     };
     std::optional<Save> lastSave_;
 
-    ComponenteConsulta Q_RegistroAbate_{session::catalog::station::Q_RegistroAbate};
-    ComponenteConsulta Q_SiglaRastreabilidade_{session::catalog::station::Q_SiglaRastreabilidade};
-    ComponenteConsulta qryBuscaOrdemAbate_{session::catalog::station::qryBuscaOrdemAbate};
-    ComponenteConsulta Q_DIA_{session::catalog::station::Q_DIA};
-    ComponenteConsulta Q_Idade_{session::catalog::station::Q_Idade};
-    ComponenteConsulta Q_ValidaIdadeGenero_{session::catalog::station::Q_ValidaIdadeGenero};
-    ComponenteConsulta Q_Genero_{session::catalog::station::Q_Genero};
-    ComponenteConsulta Q_MotivoDesclassifica_{session::catalog::station::Q_MotivoDesclassifica};
-    ComponenteConsulta Q_ValidaMotivoCronologia_{session::catalog::station::Q_ValidaMotivoCronologia};
+    ComponenteConsulta Q_RegistroAbate_{statements::Q_RegistroAbate};
+    ComponenteConsulta Q_SiglaRastreabilidade_{statements::Q_SiglaRastreabilidade};
+    ComponenteConsulta qryBuscaOrdemAbate_{statements::qryBuscaOrdemAbate};
+    ComponenteConsulta Q_DIA_{statements::Q_DIA};
+    ComponenteConsulta Q_Idade_{statements::Q_Idade};
+    ComponenteConsulta Q_ValidaIdadeGenero_{statements::Q_ValidaIdadeGenero};
+    ComponenteConsulta Q_Genero_{statements::Q_Genero};
+    ComponenteConsulta Q_MotivoDesclassifica_{statements::Q_MotivoDesclassifica};
+    ComponenteConsulta Q_ValidaMotivoCronologia_{statements::Q_ValidaMotivoCronologia};
 
     // What this carcass already asked, so that a step run again (the age field's Enter, its exit and the
     // confirmation each validate the age) asks nothing again when nothing it depends on changed: the last

@@ -45,9 +45,9 @@ void Road::saveClassification() {
         store_->gravaClassificacao(RegistroAbate, vIdIdadeOld, vMotivoRecurssivo);
     } catch (const FalhaGravacao& falha) {
         clearScreenAfterFailure();
-        requests_.warning = Screen::Warning{QStringLiteral(".:: Advertência ::."),
-                                            QStringLiteral("Problemas ao salvar dados.") + QChar(13) +
-                                                falha.message()};
+        requests_.warning =
+            Screen::Warning{QStringLiteral(".:: Advertência ::."),
+                            QStringLiteral("Problemas ao salvar dados.") + QChar(13) + falha.message()};
         return;
     }
     clearScreen(waitingForReading());

@@ -52,7 +52,8 @@ void Road::readOnSession(const std::function<void()>& reading) {
 }
 
 QString Road::readAgainPrompt() const {
-    return badgeStation() ? QStringLiteral("Leia o Crachá novamente.") : QStringLiteral("Leia a Etiqueta novamente.");
+    return badgeStation() ? QStringLiteral("Leia o Crachá novamente.")
+                          : QStringLiteral("Leia a Etiqueta novamente.");
 }
 
 void Road::reportLostConnection(const platform::ConnectionLost& loss, bool duringSave) {

@@ -39,7 +39,8 @@ void Road::VerificaDesclassificacao() {
 }
 
 void Road::VerificaIdadeDIA() {
-    RegistroAbate.anomalias.idade.desclassificado = rules::idadeDesclassificadaPeloDIA(Parametros, RegistroAbate);
+    RegistroAbate.anomalias.idade.desclassificado =
+        rules::idadeDesclassificadaPeloDIA(Parametros, RegistroAbate);
 }
 
 void Road::VerificaJanelaCronologia() {

@@ -1,14 +1,15 @@
 #include "platform/sqlparameters.h"
 #include "session/catalog.h"
 #include "session/suiterole.h"
+#include "station/statements.h"
 
 #include <QSet>
 #include <QTest>
 
 #include <type_traits>
 
-// all() walks every entry only because an entry cannot exist outside its file's list: a statement is made
-// into a list and never copied out of it.
+// The catalogs walk every entry only because an entry cannot exist outside its file's list: a statement is
+// made into a list and never copied out of it.
 static_assert(!std::is_constructible_v<platform::Statement, const char*, QString>);
 static_assert(
     !std::is_constructible_v<platform::Statement, const char*, QString, platform::Statement::OwnTexts>);
@@ -21,7 +22,7 @@ class TestCatalog : public QObject {
 private slots:
     void dialectsTakeTheSameParameters() {
         QSet<QString> names;
-        for (const platform::Statement* s : session::catalog::all()) {
+        for (const platform::Statement* s : session::catalog::all() + station::statements::all()) {
             const QString name = QString::fromLatin1(s->name());
             const QString& oracle = s->text(platform::Dialect::Oracle);
             QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));

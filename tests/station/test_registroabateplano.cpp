@@ -1,5 +1,5 @@
 #include "platform/sqlparameters.h"
-#include "session/statements_station.h"
+#include "station/statements.h"
 #include "support/engine.h"
 #include "support/suitedbfixture.h"
 
@@ -26,8 +26,8 @@ class TestRegistroAbatePlano : public QObject {
 
     // The steps of the embedded database's plan for the lookup, as its session runs it.
     static QStringList planoEmbarcado(const QSqlDatabase& session) {
-        const platform::PositionalSql sql = platform::toPositional(
-            session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite));
+        const platform::PositionalSql sql =
+            platform::toPositional(station::statements::Q_RegistroAbate.text(platform::Dialect::SQLite));
         QSqlQuery plan(session);
         if (!plan.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + sql.text))
             return {plan.lastError().text()};
@@ -45,8 +45,8 @@ class TestRegistroAbatePlano : public QObject {
     // EXECUTE with the values), by the station's login: for the badge reading, then for a label reading,
     // as the server leaves out the branch of the other kind.
     static QStringList planoServidor(const QSqlDatabase& session) {
-        const platform::PositionalSql sql = platform::toPositional(
-            session::catalog::station::Q_RegistroAbate.text(platform::Dialect::PostgreSQL));
+        const platform::PositionalSql sql =
+            platform::toPositional(station::statements::Q_RegistroAbate.text(platform::Dialect::PostgreSQL));
         QString numbered;
         int occurrence = 0;
         for (const QChar c : sql.text)

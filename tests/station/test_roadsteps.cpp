@@ -10,21 +10,6 @@ using station::AgeStep;
 using station::ConfirmationCheck;
 using station::GenreStep;
 
-namespace {
-
-// The road of a badge station with no window, record 100 (badge 123, class 1, genre 10 "Boi jovem" of the
-// young classes 1 and 2) read and loaded.
-std::unique_ptr<station::Road> lido(StationFixture& fx) {
-    roadplant::build(fx);
-    auto road = std::make_unique<station::Road>();
-    road->CarregaParametros();
-    road->setSlaughterDate(StationFixture::dataAbate);
-    road->BuscaRegistroAbate(QStringLiteral("123"), QStringLiteral("C"), 0);
-    return road;
-}
-
-} // namespace
-
 Q_DECLARE_METATYPE(ConfirmationCheck)
 Q_DECLARE_METATYPE(GenreStep)
 
@@ -51,7 +36,8 @@ private slots:
         QFETCH(bool, leu);
         QFETCH(ConfirmationCheck, resultado);
         StationFixture fx;
-        const std::unique_ptr<station::Road> road = lido(fx);
+        const std::unique_ptr<station::Road> road = roadplant::roadRead(fx);
+        QVERIFY(road);
         QVERIFY(road->encontrado);
         road->operacaoTela.leuCracha = leu;
         road->takeScreenValues(idade);
@@ -69,7 +55,8 @@ private slots:
         QFETCH(QString, idade);
         QFETCH(GenreStep, resultado);
         StationFixture fx;
-        const std::unique_ptr<station::Road> road = lido(fx);
+        const std::unique_ptr<station::Road> road = roadplant::roadRead(fx);
+        QVERIFY(road);
         QCOMPARE(road->genreStep(idade), resultado);
     }
 
@@ -77,7 +64,8 @@ private slots:
     // on file locks the age but for the traceability codes that reopen it.
     void ageStep() {
         StationFixture fx;
-        const std::unique_ptr<station::Road> road = lido(fx);
+        const std::unique_ptr<station::Road> road = roadplant::roadRead(fx);
+        QVERIFY(road);
         QCOMPARE(road->ageStep(), AgeStep::Opens);
         QVERIFY(road->confirmEnabled());
         road->operacaoTela.leuCracha = false;

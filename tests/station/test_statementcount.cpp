@@ -13,21 +13,29 @@
 using roadplant::digita;
 using roadplant::tecla;
 
-// What one carcass costs in statements sent to the database, step by step: the lookup, the age typed and
-// closed with Enter, and the confirmation. Each step asks a question once; a question asked again with
-// nothing changed (the age field's exit and the confirmation validate the age again) shows here as a
-// higher count. The rows the confirmation writes are checked by test_confirmation.
+namespace {
+enum class Way { Reader, Typed, Genre };
+} // namespace
+Q_DECLARE_METATYPE(Way)
+
+// What one carcass costs in statements sent to the database, step by step, on the three roads an operator
+// takes: the reader's (the badge read, the age typed and closed with Enter, F12), the keyboard's (the badge
+// typed and closed with Enter, F6, the age, Enter, F12) and the genre's (the badge read, the age, Enter, F9
+// to the genre box, F12 there). Each step asks a question once; a question asked again with nothing changed
+// (the age field's exit and the confirmation validate the age again) shows here as a higher count, and the
+// same step costs the same on every road. The rows the confirmation writes are checked by test_confirmation.
 class TestStatementCount : public QObject {
     Q_OBJECT
 
     struct Steps {
         qint64 lookup = 0;
         qint64 age = 0;
+        qint64 genre = 0;
         qint64 confirmation = 0;
     };
 
-    // The carcass of a badge classified with the age code, and what each step sent.
-    static Steps classify(TF_ClassificacaoCronologia* w, const QString& badge, const QString& age) {
+    // The carcass of a badge classified with the age code along the road, and what each step sent.
+    static Steps classify(TF_ClassificacaoCronologia* w, Way way, const QString& badge, const QString& age) {
         const QSqlDatabase db = session::sessionConnection();
         Steps sent;
         qint64 before = platform::StatementCount::of(db);
@@ -35,14 +43,29 @@ class TestStatementCount : public QObject {
             const qint64 now = platform::StatementCount::of(db);
             return now - std::exchange(before, now);
         };
-        w->ComDataPacketPacket(badge);
-        sent.lookup = since();
-        if (QApplication::focusWidget() != control<QLineEdit>(w, "edtIdade"))
+        auto* const ageField = control<QLineEdit>(w, "edtIdade");
+        if (way == Way::Typed) {
+            if (QApplication::focusWidget() != control<QLineEdit>(w, "edtCracha"))
+                return {};
+            digita(badge);
+            tecla(Qt::Key_Return);
+            sent.lookup = since();
+            tecla(Qt::Key_F6); // the Enter moved on from the age field the lookup opened
+        } else {
+            w->ComDataPacketPacket(badge);
+            sent.lookup = since();
+        }
+        if (QApplication::focusWidget() != ageField)
             return {};
-        control<QLineEdit>(w, "edtIdade")->clear();
-        digita(age);
+        digita(age); // over the class the lookup selected
         tecla(Qt::Key_Return);
         sent.age = since();
+        if (way == Way::Genre) {
+            tecla(Qt::Key_F9);
+            if (QApplication::focusWidget() != control<station::LookupBox>(w, "DBLkGenero"))
+                return {};
+            sent.genre = since();
+        }
         tecla(Qt::Key_F12);
         sent.confirmation = since();
         return sent;
@@ -52,25 +75,33 @@ private slots:
     void initTestCase_data() { addEngineRows(); }
 
     void perCarcass_data() {
+        QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("age");
         QTest::addColumn<bool>("withDia");
         QTest::addColumn<int>("lookup");
         QTest::addColumn<int>("ageStep");
+        QTest::addColumn<int>("genreStep");
         QTest::addColumn<int>("confirmation");
         // The embedded database begins and ends its transaction with statements of the connection, as the
         // server's driver does: the counts agree.
-        QTest::newRow("class kept") << "1" << false << 10 << 4 << 7;
-        QTest::newRow("class changed") << "2" << false << 10 << 4 << 8;
-        QTest::newRow("class changed, with a DIA") << "2" << true << 10 << 4 << 9;
+        QTest::newRow("read, class kept") << Way::Reader << "1" << false << 10 << 4 << 0 << 7;
+        QTest::newRow("read, class changed") << Way::Reader << "2" << false << 10 << 4 << 0 << 8;
+        QTest::newRow("read, class changed, with a DIA") << Way::Reader << "2" << true << 10 << 4 << 0 << 9;
+        QTest::newRow("typed, class kept") << Way::Typed << "1" << false << 10 << 4 << 0 << 7;
+        QTest::newRow("typed, class changed") << Way::Typed << "2" << false << 10 << 4 << 0 << 8;
+        QTest::newRow("genre box, class kept") << Way::Genre << "1" << false << 10 << 4 << 2 << 7;
+        QTest::newRow("genre box, class changed") << Way::Genre << "2" << false << 10 << 4 << 2 << 8;
     }
 
     // Two carcasses in a row, as the line brings them: the second pins the count (the session's user is
     // asked by the first confirmation only), and each writes its class.
     void perCarcass() {
+        QFETCH(Way, way);
         QFETCH(QString, age);
         QFETCH(bool, withDia);
         QFETCH(int, lookup);
         QFETCH(int, ageStep);
+        QFETCH(int, genreStep);
         QFETCH(int, confirmation);
         StationFixture f;
         roadplant::build(f);
@@ -81,13 +112,15 @@ private slots:
         TF_ClassificacaoCronologia* w = f.station();
         QVERIFY(w);
 
-        const Steps first = classify(w, QStringLiteral("123"), age);
-        const Steps second = classify(w, QStringLiteral("124"), age);
+        const Steps first = classify(w, way, QStringLiteral("123"), age);
+        const Steps second = classify(w, way, QStringLiteral("124"), age);
         QCOMPARE(second.lookup, lookup);
         QCOMPARE(second.age, ageStep);
+        QCOMPARE(second.genre, genreStep);
         QCOMPARE(second.confirmation, confirmation);
         QCOMPARE(first.lookup, second.lookup);
         QCOMPARE(first.age, second.age);
+        QCOMPARE(first.genre, second.genre);
         QCOMPARE(first.confirmation, second.confirmation + 1);
         for (const int id : {roadplant::registro, roadplant::outroRegistro})
             QCOMPARE(

@@ -1,6 +1,7 @@
 #include "platform/query.h"
 #include "session/globallibrary.h"
 #include "station/classificacaocronologia.h"
+#include "station/road.h"
 #include "support/engine.h"
 #include "support/roadplant.h"
 
@@ -13,8 +14,8 @@ using roadplant::lido;
 using roadplant::tecla;
 using station::Nullable;
 
-// The age class of a typed code, the valid genres under key 10, the genre list of the lot and sex, the
-// genre box, and the age-genre compatibility.
+// The age class of a typed code, the valid genres under key 10 and the age-genre compatibility, on the road
+// with no window; the genre list of the lot and sex and the genre box, on the screen.
 class TestValidation : public QObject {
     Q_OBJECT
 
@@ -61,19 +62,18 @@ private slots:
         QFETCH(QVariant, idFaixa);
         QFETCH(QStringList, grupos);
         StationFixture fx;
-        TF_ClassificacaoCronologia* w = lido(fx);
-        QVERIFY(w);
-        control<QLineEdit>(w, "edtIdade")->setText(codigo);
-        QCOMPARE(w->road().ExisteIdade(codigo), existe);
-        w->ValidaIdade();
-        QCOMPARE(w->road().RegistroAbate.idade.idFaixa, Nullable::fromVariant(idFaixa));
+        const std::unique_ptr<station::Road> road = roadplant::roadRead(fx);
+        QVERIFY(road);
+        road->ageTyped(codigo);
+        QCOMPARE(road->ExisteIdade(codigo), existe);
+        road->validateAgeField();
+        QCOMPARE(road->RegistroAbate.idade.idFaixa, Nullable::fromVariant(idFaixa));
         const QString aparado = codigo.trimmed();
-        QCOMPARE(w->road().RegistroAbate.idade.codigoFaixa,
-                 aparado.isEmpty() ? Nullable() : Nullable(aparado));
+        QCOMPARE(road->RegistroAbate.idade.codigoFaixa, aparado.isEmpty() ? Nullable() : Nullable(aparado));
         if (idFaixa.isValid())
-            QCOMPARE(w->road().RegistroAbate.idade.faixaInicial.isNull(), false);
+            QCOMPARE(road->RegistroAbate.idade.faixaInicial.isNull(), false);
         else
-            QVERIFY(w->road().RegistroAbate.idade.faixaFinal.isNull());
+            QVERIFY(road->RegistroAbate.idade.faixaFinal.isNull());
         QCOMPARE(chave10(), grupos);
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
@@ -180,11 +180,11 @@ private slots:
         QFETCH(int, idade);
         QFETCH(bool, compativel);
         StationFixture fx;
-        TF_ClassificacaoCronologia* w = lido(fx);
-        QVERIFY(w);
-        w->road().RegistroAbate.especie.idEspecieGado = especie ? Nullable(especie) : Nullable();
-        w->road().RegistroAbate.idade.idFaixa = Nullable(idade);
-        QCOMPARE(w->road().IdadeCompativelGenero(), compativel);
+        const std::unique_ptr<station::Road> road = roadplant::roadRead(fx);
+        QVERIFY(road);
+        road->RegistroAbate.especie.idEspecieGado = especie ? Nullable(especie) : Nullable();
+        road->RegistroAbate.idade.idFaixa = Nullable(idade);
+        QCOMPARE(road->IdadeCompativelGenero(), compativel);
     }
 };
 

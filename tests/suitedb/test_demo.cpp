@@ -1,6 +1,6 @@
 #include "platform/error.h"
 #include "platform/query.h"
-#include "session/statements_station.h"
+#include "station/statements.h"
 #include "suitedb/demo.h"
 #include "suitedb/server.h"
 #include "support/engine.h"
@@ -124,7 +124,7 @@ private slots:
         }();
         QSqlDatabase session = fx.openSession(2);
         platform::Query lookup(session);
-        lookup.setStatement(session::catalog::station::Q_RegistroAbate);
+        lookup.setStatement(station::statements::Q_RegistroAbate);
         for (const QString kind : {"C", "E"}) {
             lookup.setParam("DATA_ABATE", platform::ParamType::Date, QDate(2025, 6, 25));
             lookup.setParam("SEQUENCIA_ABATE", platform::ParamType::Integer, kind == "E" ? carcass[2] : 0);

@@ -1,7 +1,7 @@
 #include "platform/error.h"
 #include "platform/query.h"
 #include "platform/sqlparameters.h"
-#include "session/statements_station.h"
+#include "station/statements.h"
 #include "suitedb/demo.h"
 #include "suitedb/password.h"
 #include "suitedb/schema.h"
@@ -57,7 +57,7 @@ QString queryPlan(const QSqlDatabase& session, const QString& sql) {
 QString serverLookupPlan(const QSqlDatabase& station, const QString& kind, qint64 badge, int sequence) {
     const QDate day(2025, 6, 25);
     platform::Query lookup(station);
-    lookup.setStatement(session::catalog::station::Q_RegistroAbate);
+    lookup.setStatement(station::statements::Q_RegistroAbate);
     lookup.setParam("DATA_ABATE", platform::ParamType::Date, day);
     lookup.setParam("CODIGO_EMPRESA", platform::ParamType::Decimal, 1);
     lookup.setParam("SEQUENCIA_ABATE", platform::ParamType::Integer, kind == "E" ? sequence : 0);
@@ -78,9 +78,9 @@ QString serverLookupPlan(const QSqlDatabase& station, const QString& kind, qint6
                                          {"TIPO", "'" + kind + "'"},
                                          {"CRACHA", kind == "C" ? QString::number(badge) : "NULL"}};
     QStringList arguments;
-    for (const QString& name : platform::toPositional(session::catalog::station::Q_RegistroAbate.text(
-                                                          platform::Dialect::PostgreSQL))
-                                   .occurrences)
+    for (const QString& name :
+         platform::toPositional(station::statements::Q_RegistroAbate.text(platform::Dialect::PostgreSQL))
+             .occurrences)
         arguments << values.value(name);
     QSqlQuery explain(station);
     if (!explain.exec(
@@ -336,8 +336,8 @@ private slots:
         if (fx.engine() == Engine::Server) {
             serverLookupUsesTheIndexes();
         } else {
-            const QString plan = queryPlan(
-                session, session::catalog::station::Q_RegistroAbate.text(platform::Dialect::SQLite));
+            const QString plan =
+                queryPlan(session, station::statements::Q_RegistroAbate.text(platform::Dialect::SQLite));
             QVERIFY2(plan.contains("USING INDEX REGISTRO_ABATE_DATA_CRACHA (DATA_ABATE=? AND CRACHA=?)"),
                      qPrintable(plan));
             QVERIFY2(plan.contains(

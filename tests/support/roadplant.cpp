@@ -1,6 +1,7 @@
 #include "support/roadplant.h"
 
 #include "station/classificacaocronologia.h"
+#include "station/road.h"
 
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -94,6 +95,15 @@ TF_ClassificacaoCronologia* lido(StationFixture& f, const QVariantMap& parametro
     const bool cracha = parametros.value(QStringLiteral("METODO_IDENTIFICA_ANIMAL_ABATE"), "C") == "C";
     w->ComDataPacketPacket(cracha ? QStringLiteral("123") : QStringLiteral("000725062025"));
     return w->road().encontrado ? w : nullptr;
+}
+
+std::unique_ptr<station::Road> roadRead(StationFixture& f, const QVariantMap& parametros) {
+    build(f, parametros);
+    auto road = std::make_unique<station::Road>();
+    road->start();
+    road->setSlaughterDate(StationFixture::dataAbate);
+    road->ProcessaLeitura(road->badgeStation() ? QStringLiteral("123") : QStringLiteral("000725062025"));
+    return road->encontrado ? std::move(road) : nullptr;
 }
 
 void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade) {

@@ -19,6 +19,12 @@
 #include <QTest>
 #include <QVariantMap>
 
+#include <memory>
+
+namespace station {
+class Road;
+}
+
 namespace roadplant {
 
 inline constexpr int registro = 100;
@@ -29,6 +35,9 @@ void build(StationFixture& f, const QVariantMap& parametros = {});
 // The plant built and its station shown, with record 100 read by its badge, or by its label at a label
 // station: the age field has the focus. Null when the station did not start or did not find the record.
 TF_ClassificacaoCronologia* lido(StationFixture& f, const QVariantMap& parametros = {});
+
+// The same with no window: the plant built, a road started on the fixture's session and record 100 read.
+std::unique_ptr<station::Road> roadRead(StationFixture& f, const QVariantMap& parametros = {});
 
 // A DIA record (declared age in months, declared class key) given to a slaughter record.
 void dia(StationFixture& f, int idRegistro, int idDia, const QVariant& idadeMeses, const QVariant& idIdade);

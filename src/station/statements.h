@@ -4,12 +4,11 @@
 
 #include <QVector>
 
-// Statements of the classification point.
-namespace session::catalog {
+// The statements of the classification point, which its store runs: the station's part of the statement
+// catalog (session::catalog holds the session's), in every dialect.
+namespace station::statements {
 
-const QVector<const platform::Statement*>& stationStatements();
-
-namespace station {
+const QVector<const platform::Statement*>& all();
 
 // Start-up: the company's station parameters and the age class legend.
 extern const platform::Statement CarregaParametros;
@@ -40,6 +39,4 @@ extern const platform::Statement InsereHistoricoAnomalia;
 // What a record holds after a commit whose answer was lost.
 extern const platform::Statement ClassificacaoRegistroAbate;
 
-} // namespace station
-
-} // namespace session::catalog
+} // namespace station::statements

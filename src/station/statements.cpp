@@ -1,8 +1,6 @@
-#include "session/statements_station.h"
+#include "station/statements.h"
 
-namespace session::catalog {
-
-namespace station {
+namespace station::statements {
 
 namespace {
 
@@ -518,10 +516,8 @@ const Statement InsereHistoricoAnomalia{entries, "InsereHistoricoAnomalia",
 
 // clang-format on
 
-} // namespace station
-
-const QVector<const platform::Statement*>& stationStatements() {
-    return station::entries.entries();
+const QVector<const platform::Statement*>& all() {
+    return entries.entries();
 }
 
-} // namespace session::catalog
+} // namespace station::statements
