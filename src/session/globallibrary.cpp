@@ -53,8 +53,13 @@ QString driverMessage(const QSqlError& error) {
 // freeze the line: the save gives up after the lock timeout and the operator gets its failure box, the
 // screen cleared for the next carcass, as on the embedded database. The deadlock check (1 s by default)
 // still comes first.
+// Each statement runs on its generic plan from its first run: the server would otherwise plan the first five
+// runs of every statement for their own values (milliseconds each for the record query), so that every
+// shift's first carcasses came slower than the rest; the statements' texts are shaped for their generic
+// plans.
 QString serverConnectOptions(int connectTimeoutSeconds) {
-    QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog -c lock_timeout=%1s")
+    QString settings = QStringLiteral("-c search_path=tulko,oracle,public,pg_catalog -c lock_timeout=%1s -c "
+                                      "plan_cache_mode=force_generic_plan")
                            .arg(kServerLockTimeoutSeconds);
     static const QRegularExpression zoneName(QStringLiteral("^[A-Za-z0-9_+/-]{1,64}$"));
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId());

@@ -318,7 +318,23 @@ const Statement Q_ValidaIdadeGenero{entries, "Q_ValidaIdadeGenero",
             "AND NOT EXISTS ( "
                 "SELECT 1 "
                 "FROM TULKO_PEC.GENERO_IDADE GI "
-                "WHERE GI.ID_GENERO = G.ID_GENERO ) ) TMP"};
+                "WHERE GI.ID_GENERO = G.ID_GENERO ) ) TMP",
+    // The server's asks only what it needs: a species' group and a link's class are references that are
+    // never empty and always found, so the joins to GENERO and IDADE add no row and take none away.
+    {.postgresql =
+        "SELECT DISTINCT ID_GENERO "
+        "FROM( SELECT GI.ID_GENERO "
+            "FROM TULKO_PEC.GENERO_IDADE GI , TULKO_PEC.ESPECIE_GADO E "
+            "WHERE E.ID_GENERO = GI.ID_GENERO "
+            "AND E.ID_ESPECIE_GADO = DECODE (:ID_ESPECIE_GADO , 0 , E.ID_ESPECIE_GADO , :ID_ESPECIE_GADO ) "
+            "AND GI.ID_IDADE = DECODE (:ID_IDADE, 0 , GI.ID_IDADE , :ID_IDADE ) "
+            "UNION ALL SELECT E.ID_GENERO "
+            "FROM TULKO_PEC.ESPECIE_GADO E "
+            "WHERE E.ID_ESPECIE_GADO = DECODE (:ID_ESPECIE_GADO , 0 , E.ID_ESPECIE_GADO , :ID_ESPECIE_GADO ) "
+            "AND NOT EXISTS ( "
+                "SELECT 1 "
+                "FROM TULKO_PEC.GENERO_IDADE GI "
+                "WHERE GI.ID_GENERO = E.ID_GENERO ) ) TMP"}};
 
 // Genres offered for a lot and sex ("X" = both), among the valid genres under key 10 of the key table. The
 // server engine's DECODE needs the type of the bound sex, and its subqueries a name.
@@ -354,34 +370,41 @@ const Statement Q_Genero{entries, "Q_Genero",
                 "WHERE C.CHAVE = 10 ) "
             "AND e.ativo = 1) "
         "order by descricao",
+    // The server's asks what the rows depend on apart from what they are: the lot's purchase order and its
+    // company's setting (at most one row each, by their keys) as one condition of each branch, and the
+    // genre's group on the species itself (its reference to GENERO is never empty and always found). The
+    // same rows, and a generic plan that no longer walks every purchase order probing the lots.
     {.postgresql =
         "SELECT * "
         "FROM (select e.id_especie_gado ,e.descricao "
-            "from tulko_pec.especie_gado e, tulko_pec.ordem_compra_gado oc, tulko_pec.lote_abate l, "
-                "tulko_pec.parametros p , tulko_pec.genero g "
-            "WHERE p.codigo_empresa = oc.codigo_empresa "
-            "AND p.abate_genero_nao_negociado = 1 "
-            "AND oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
-            "AND l.id_lote_abate = :id_lote_abate "
-            "AND G.ID_GENERO = E.ID_GENERO "
-            "AND e.ativo = 1 "
+            "from tulko_pec.especie_gado e "
+            "WHERE e.ativo = 1 "
             "and e.sexo = decode(CAST(:sexo AS VARCHAR),'X',e.sexo,CAST(:sexo AS VARCHAR)) "
-            "AND G.ID_GENERO IN (SELECT C.NUMERO "
+            "AND E.ID_GENERO IN (SELECT C.NUMERO "
                 "FROM pg_temp.CLAUSULA_IN C "
                 "WHERE C.CHAVE = 10 ) "
+            "AND EXISTS (SELECT 1 "
+                "FROM tulko_pec.ordem_compra_gado oc, tulko_pec.parametros p "
+                "WHERE oc.id_ordem_compra_gado = (SELECT l.id_ordem_compra_gado "
+                    "FROM tulko_pec.lote_abate l "
+                    "WHERE l.id_lote_abate = :id_lote_abate) "
+                "AND p.codigo_empresa = oc.codigo_empresa "
+                "AND p.abate_genero_nao_negociado = 1) "
             "UNION ALL select e.id_especie_gado ,e.descricao "
-            "from tulko_pec.especie_gado e, tulko_pec.item_ordem_compra_gado i, "
-                "tulko_pec.ordem_compra_gado oc, tulko_pec.lote_abate l, tulko_pec.parametros p, "
-                "tulko_pec.genero g "
-            "WHERE p.codigo_empresa = oc.codigo_empresa "
-            "AND oc.id_ordem_compra_gado = i.id_ordem_compra_gado "
-            "AND i.id_especie_gado = e.id_especie_gado "
-            "AND p.abate_genero_nao_negociado = 0 "
-            "AND oc.id_ordem_compra_gado = l.id_ordem_compra_gado "
-            "AND G.ID_GENERO = E.ID_GENERO "
-            "AND l.id_lote_abate = :id_lote_abate "
+            "from tulko_pec.especie_gado e, tulko_pec.item_ordem_compra_gado i "
+            "WHERE i.id_especie_gado = e.id_especie_gado "
+            "AND i.id_ordem_compra_gado = (SELECT l.id_ordem_compra_gado "
+                "FROM tulko_pec.lote_abate l "
+                "WHERE l.id_lote_abate = :id_lote_abate) "
+            "AND EXISTS (SELECT 1 "
+                "FROM tulko_pec.ordem_compra_gado oc, tulko_pec.parametros p "
+                "WHERE oc.id_ordem_compra_gado = (SELECT l.id_ordem_compra_gado "
+                    "FROM tulko_pec.lote_abate l "
+                    "WHERE l.id_lote_abate = :id_lote_abate) "
+                "AND p.codigo_empresa = oc.codigo_empresa "
+                "AND p.abate_genero_nao_negociado = 0) "
             "and e.sexo = decode(CAST(:sexo AS VARCHAR),'X',e.sexo,CAST(:sexo AS VARCHAR)) "
-            "AND G.ID_GENERO IN (SELECT C.NUMERO "
+            "AND E.ID_GENERO IN (SELECT C.NUMERO "
                 "FROM pg_temp.CLAUSULA_IN C "
                 "WHERE C.CHAVE = 10 ) "
             "AND e.ativo = 1) GENEROS "

@@ -144,40 +144,47 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
            END
 $$;
 
--- The suite's server clock, to the second: the server's own plus the stored offset.
+-- The suite's server clock, to the second: the server's own plus the stored offset. The routines the
+-- station's statements call are PL/pgSQL, whose plans a session keeps: an SQL routine with a SET clause is
+-- never inlined, so its body would be parsed and planned again at every call of every statement.
 CREATE FUNCTION tulko.sysdate() RETURNS timestamp(0)
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT date_trunc('second', now() AT TIME ZONE current_setting('log_timezone'))
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN date_trunc('second', now() AT TIME ZONE current_setting('log_timezone'))
            + coalesce((SELECT deslocamento_segundos FROM tulko_pec.relogio_servidor WHERE id = 1), 0)
-             * interval '1 second'
-$$;
+             * interval '1 second';
+END $$;
 
 -- Oracle's MONTHS_BETWEEN, whose fraction counts the time of day (orafce's drops it): whole months when
 -- both days are the same day of the month or both the last of theirs, else the months plus the difference
 -- of the places in their months over a 31-day month. It takes the place of orafce's function of the same
 -- arguments, which an untyped text or a timestamp resolves to, since tulko comes first in the search path.
 CREATE FUNCTION tulko.months_between(date1 timestamptz, date2 timestamptz) RETURNS numeric
-LANGUAGE sql STABLE STRICT SET search_path = pg_catalog, pg_temp AS $$
-    SELECT (extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
+LANGUAGE plpgsql STABLE STRICT SET search_path = pg_catalog, pg_temp AS $$
+DECLARE
+    a timestamp := date1::timestamp;
+    b timestamp := date2::timestamp;
+BEGIN
+    RETURN (extract(year FROM a) - extract(year FROM b)) * 12 + extract(month FROM a) - extract(month FROM b)
            + CASE WHEN extract(day FROM a) = extract(day FROM b)
                     OR (a::date = (date_trunc('month', a) + interval '1 month - 1 day')::date
                         AND b::date = (date_trunc('month', b) + interval '1 month - 1 day')::date)
                   THEN 0
                   ELSE (extract(epoch FROM a - date_trunc('month', a))
                         - extract(epoch FROM b - date_trunc('month', b))) / (31 * 86400)
-             END
-      FROM (SELECT date1::timestamp AS a, date2::timestamp AS b) AS local_time
-$$;
+             END;
+END $$;
 
 -- The destination a record moves to from id_procedencia under the motive; NULL when there is none. As
 -- on Oracle, an empty text is no motive.
 CREATE FUNCTION tulko_pec.retorna_proxima_procedencia(id_registro_abate numeric, ponto text, motivo text,
                                                       n numeric, tipo text, id_procedencia numeric)
 RETURNS numeric
-LANGUAGE sql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
-    SELECT id_destino_proximo FROM tulko_pec.proxima_procedencia
-     WHERE id_destino_abate = id_procedencia AND motivo_desclassificacao = nullif(motivo, '')
-$$;
+LANGUAGE plpgsql STABLE SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
+BEGIN
+    RETURN (SELECT p.id_destino_proximo FROM tulko_pec.proxima_procedencia p
+             WHERE p.id_destino_abate = id_procedencia AND p.motivo_desclassificacao = nullif(motivo, ''));
+END $$;
 )SQL";
 
 // tulko_user reads the suite's tables, classifies (REGISTRO_ABATE) and records anomalies
