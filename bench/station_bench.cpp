@@ -10,9 +10,12 @@
 // plus painting each screen the operator must see.
 //
 // Usage: station-bench [--engine embedded|server|both] [--days N] [--head N] [--history N] [--carcasses N]
-// [--small-head N] [--seed N] (--small-head is the number of records of the small database). The server
-// engine runs on the server CRONOLOGIA_TEST_SERVER names, or on one the benchmark starts and stops.
+// [--small-head N] [--seed N] [--delay-ms MS] (--small-head is the number of records of the small database;
+// --delay-ms the round trip a plant's network adds, which the server engine's sessions get through a relay
+// on the loopback). The server engine runs on the server CRONOLOGIA_TEST_SERVER names, or on one the
+// benchmark starts and stops.
 
+#include "delayrelay.h"
 #include "floor.h"
 #include "privateserver.h"
 #include "serverfloor.h"
@@ -30,9 +33,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -51,6 +56,7 @@ struct Options {
     int carcasses = 2000;
     int smallRecords = 10000;
     quint32 seed = 1;
+    int delayUs = 0; // the round trip the server engine's connections get on top of the loopback's
 };
 
 struct Stats {
@@ -76,6 +82,7 @@ struct ScaleResult {
     QString name;
     Engine engine = Engine::Embedded;
     int records = 0;
+    int delayUs = 0;
     double generateS = 0;
     double startupMs = 0;
     std::vector<double> lookup, confirmation, floorLookup, floorConfirmation, paintLookup, paintConfirmation;
@@ -138,9 +145,25 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
             carcasses.push_back(day[i % day.size()]); // a day shorter than N: its carcasses come again
     }
 
+    // On the server, both sessions reach it through a relay that adds the plant's network's round trip.
+    std::unique_ptr<DelayRelay> relay;
+    const auto reached = [&](const QString& serverName) {
+        if (!relay)
+            return serverName;
+        static const QRegularExpression port(QStringLiteral(":[0-9]+/"));
+        return QString(serverName).replace(port, QStringLiteral(":%1/").arg(relay->port()));
+    };
+    if (engine == Engine::Server) {
+        const QRegularExpressionMatch port =
+            QRegularExpression(QStringLiteral(":([0-9]+)/")).match(db.serverName());
+        relay = std::make_unique<DelayRelay>(port.captured(1).toUShort(),
+                                             std::chrono::microseconds(options.delayUs));
+    }
+    r.delayUs = engine == Engine::Server ? options.delayUs : 0;
+
     // The station as the module runs it: its session, its work folder with PORT.INI, its reader.
     clock.restart();
-    auto station = std::make_unique<StationDriver>(db.serverName(), db.credentials(), 1, engine);
+    auto station = std::make_unique<StationDriver>(reached(db.serverName()), db.credentials(), 1, engine);
     station->setDataAbate(lastDay);
     if (!waitFor([&] { return station->waiting(); }))
         throw platform::Error(QStringLiteral("The station did not get ready"));
@@ -150,7 +173,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     // replayed right after the station ran them, so that the recording holds one carcass at a time.
     session::TGlobal_Library floorLibrary(
         session::ModuleSettings{driverOf(engine), db.credentials().rolePassword});
-    floorLibrary.params().databaseName = floorName;
+    floorLibrary.params().databaseName = reached(floorName);
     floorLibrary.params().userName = db.credentials().user;
     floorLibrary.params().password = db.credentials().password;
     floorLibrary.setParam(QLatin1String(session::kDefaultCompanyParam), QStringLiteral("1"));
@@ -242,9 +265,12 @@ void print(const ScaleResult& r) {
     const Stats fl = statsOf(r.floorLookup), fc = statsOf(r.floorConfirmation);
     const Stats pl = statsOf(plus(r.floorLookup, r.paintLookup));
     const Stats pc = statsOf(plus(r.floorConfirmation, r.paintConfirmation));
-    std::printf("\n== %s, %s: %d records, built in %.1f s; %zu carcasses, start-up %.1f ms\n",
+    std::printf("\n== %s, %s: %d records, built in %.1f s; %zu carcasses, start-up %.1f ms%s\n",
                 engineName(r.engine), qPrintable(r.name), r.records, r.generateS, r.lookup.size(),
-                r.startupMs);
+                r.startupMs,
+                r.engine == Engine::Server
+                    ? qPrintable(QStringLiteral("; round trip +%1 ms").arg(r.delayUs / 1000.0, 0, 'f', 1))
+                    : "");
     std::printf("%-24s %12s %12s %12s %12s %10s %10s\n", "ms", "station p50", "station p99", "floor p50",
                 "floor p99", "ratio p50", "ratio p99");
     const auto row = [](const char* what, Stats s, Stats f) {
@@ -264,6 +290,20 @@ void print(const ScaleResult& r) {
     const double perCarcass = static_cast<double>(r.statements) / carcasses;
     std::printf("statements per carcass %.2f (the floor recorded %.2f)\n", perCarcass,
                 static_cast<double>(r.recorded) / carcasses);
+    // A session's first lookups against the rest: what a shift's first carcasses cost.
+    const auto firstAgainstRest = [](const std::vector<double>& times) {
+        constexpr size_t first = 5;
+        if (times.size() <= first)
+            return std::pair{0.0, 0.0};
+        const double slowest = *std::max_element(times.begin(), times.begin() + first);
+        return std::pair{slowest, statsOf(std::vector<double>(times.begin() + first, times.end())).median};
+    };
+    const auto [firstStation, restStation] = firstAgainstRest(r.lookup);
+    const auto [firstFloor, restFloor] = firstAgainstRest(r.floorLookup);
+    std::printf(
+        "first 5 lookups, slowest: station %.3f ms (x%.2f the rest's median), floor %.3f ms (x%.2f)\n",
+        firstStation, restStation > 0 ? firstStation / restStation : 0.0, firstFloor,
+        restFloor > 0 ? firstFloor / restFloor : 0.0);
     if (r.engine == Engine::Server) {
         // On the server each statement is a round trip: what of the carcass that is, what the server's work,
         // and what the station does on its side besides.
@@ -316,6 +356,14 @@ bool parse(int argc, char** argv, Options& o) {
             o.server = text == "server" || text == "both";
             if (!o.embedded && !o.server)
                 return false;
+            continue;
+        }
+        if (flag == "--delay-ms") {
+            bool ok = false;
+            const double ms = text.toDouble(&ok);
+            if (!ok || ms < 0 || ms > 100)
+                return false;
+            o.delayUs = static_cast<int>(ms * 1000 + 0.5);
             continue;
         }
         bool ok = false;
@@ -376,7 +424,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv, o)) {
         std::fprintf(stderr,
                      "usage: station-bench [--engine embedded|server|both] [--days N] [--head N<=9999] "
-                     "[--history N] [--carcasses N] [--small-head N] [--seed N]\n");
+                     "[--history N] [--carcasses N] [--small-head N] [--seed N] [--delay-ms MS]\n");
         return 2;
     }
     QApplication app(argc, argv);

@@ -93,10 +93,11 @@ private slots:
                     found[i] = rows(q, {QStringLiteral("ID_GENERO")});
                     found[i++].sort();
                 }
-                QVERIFY2(found[0] == found[1], qPrintable(QStringLiteral("class %1, species %2: %3 against %4")
-                                                              .arg(idade)
-                                                              .arg(especie)
-                                                              .arg(found[0].join(u' '), found[1].join(u' '))));
+                QVERIFY2(found[0] == found[1],
+                         qPrintable(QStringLiteral("class %1, species %2: %3 against %4")
+                                        .arg(idade)
+                                        .arg(especie)
+                                        .arg(found[0].join(u' '), found[1].join(u' '))));
                 cases += found[0].isEmpty() ? 0 : 1;
             }
         QVERIFY(cases > 10); // not a comparison of empty answers
@@ -123,12 +124,13 @@ private slots:
                         q.setSql(text);
                         q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, lote);
                         q.setParam(QStringLiteral("sexo"), ParamType::Text, QString::fromLatin1(sexo));
-                        found[i++] = rows(q, {QStringLiteral("ID_ESPECIE_GADO"), QStringLiteral("DESCRICAO")});
+                        found[i++] =
+                            rows(q, {QStringLiteral("ID_ESPECIE_GADO"), QStringLiteral("DESCRICAO")});
                     }
                     QVERIFY2(found[0] == found[1],
                              qPrintable(QStringLiteral("lot %1, sex %2: %3 against %4")
-                                            .arg(lote.toString(), QString::fromLatin1(sexo), found[0].join(u' '),
-                                                 found[1].join(u' '))));
+                                            .arg(lote.toString(), QString::fromLatin1(sexo),
+                                                 found[0].join(u' '), found[1].join(u' '))));
                     cases += found[0].isEmpty() ? 0 : 1;
                 }
         }
