@@ -75,7 +75,8 @@ DelayRelay::DelayRelay(quint16 serverPort, std::chrono::microseconds roundTrip)
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+    if (listener_ < 0 ||
+        ::bind(listener_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(listener_, 16) != 0 ||
         ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::pipe2(wake_, O_CLOEXEC) != 0)
@@ -134,7 +135,8 @@ void DelayRelay::run() {
                 continue;
             const ssize_t n = ::read(way.from, buffer.data(), buffer.size());
             if (n > 0)
-                way.held.emplace_back(Clock::now() + oneWay_, std::string(buffer.data(), static_cast<size_t>(n)));
+                way.held.emplace_back(Clock::now() + oneWay_,
+                                      std::string(buffer.data(), static_cast<size_t>(n)));
             else if (n == 0 || errno != EINTR)
                 way.ended = true;
         }
@@ -155,7 +157,8 @@ void DelayRelay::run() {
             if (ways[i]->ended && ways[i + 1]->ended && ways[i]->held.empty() && ways[i + 1]->held.empty()) {
                 ::close(ways[i]->from);
                 ::close(ways[i]->to);
-                ways.erase(ways.begin() + static_cast<std::ptrdiff_t>(i), ways.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+                ways.erase(ways.begin() + static_cast<std::ptrdiff_t>(i),
+                           ways.begin() + static_cast<std::ptrdiff_t>(i) + 2);
             } else {
                 i += 2;
             }
