@@ -1,6 +1,7 @@
 #include "station/registroabatestore.h"
 
 #include "platform/query.h"
+#include "platform/sqlparameters.h"
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
 #include "session/transaction.h"
@@ -82,6 +83,26 @@ QStringList RegistroAbateStore::ageLegend() {
     for (; !q.eof(); q.next())
         linhas << q.asString(QStringLiteral("LEGENDA"));
     return linhas;
+}
+
+void RegistroAbateStore::warmUp() {
+    const QSqlDatabase conexao = session::sessionConnection();
+    if (platform::dialectOf(conexao) != platform::Dialect::PostgreSQL)
+        return;
+    // Each is prepared and run once as the steps run it (whichever query object runs a text, the
+    // connection keeps it prepared); with every value null none of them finds a row or locks one.
+    for (const platform::Statement* statement :
+         {&statements::Q_RegistroAbate, &statements::Q_SiglaRastreabilidade, &statements::qryBuscaOrdemAbate,
+          &statements::Q_DIA, &statements::Q_ValidaIdadeGenero, &statements::Q_Genero,
+          &statements::Q_MotivoDesclassifica, &statements::Q_Idade, &statements::ExisteIdade,
+          &statements::Q_ValidaMotivoCronologia, &statements::IdadeGravadaRegistroAbate}) {
+        platform::Query q(conexao);
+        q.setStatement(*statement);
+        for (const QString& nome :
+             platform::toPositional(statement->text(platform::Dialect::PostgreSQL)).names)
+            q.setParam(nome, ParamType::Text, QVariant());
+        q.open();
+    }
 }
 
 bool RegistroAbateStore::buscaRegistroAbate(const QDate& dataAbate, const QString& cracha,

@@ -46,6 +46,11 @@ public:
     void carregaParametros(TParametros& parametros);
     // One line per age class, at most seven, by first month.
     QStringList ageLegend();
+    // On the server, every question a carcass asks, asked once with values that match nothing: a session
+    // plans a statement, and loads what it reads, the first time it runs it (tens of milliseconds for the
+    // first lookup), which the first carcass of a shift would otherwise wait for. Nothing on the other
+    // engines; the writes are left alone.
+    void warmUp();
 
     // ---- The slaughter record lookup ----
     // The record of a badge (tipo "C") or of a label's slaughter sequence (tipo "E") on the slaughter date,

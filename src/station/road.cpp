@@ -56,6 +56,11 @@ void Road::start() {
         showMessage(QStringLiteral("Aguardando leitura da Etiqueta!"));
     }
     CarregaLegendaIdade();
+    try {
+        store_->warmUp();
+    } catch (const std::exception&) {
+        // Only the first carcass's speed depends on it: its own statements will say what is wrong.
+    }
     ProcessaAtalho(atalho::reinicio);
     lightMarker(Marker::Identification, true);
 }
