@@ -9,7 +9,8 @@ if [ "${1:-}" = --server ]; then
   shift
   on_server=yes
 fi
-scripts/build.sh default
+# Only what the station needs: the host, the module it loads and the tool that makes the server's demo.
+scripts/build.sh default cronologia-host cronologia suitedb-tool
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   port=${VNC_PORT:-5900}
   export QT_QPA_PLATFORM="vnc:size=1024x768:port=$port"
