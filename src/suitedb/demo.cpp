@@ -3,6 +3,7 @@
 #include "suitedb/demoplant.h"
 #include "suitedb/sqlite.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -71,6 +72,32 @@ void generateDemo(const QString& path, const DemoOptions& options) {
         db.exec("PRAGMA journal_mode = WAL");
     } catch (...) {
         sqlite::removeDatabaseFiles(path);
+        throw;
+    }
+}
+
+int moveDemoToToday(const QString& path, const QDate& today) {
+    sqlite::Connection db(path, SQLITE_OPEN_READWRITE);
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        sqlite::Statement last(db.get(), "SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE");
+        const QDate lastDay =
+            last.step() && !last.isNull(0) ? QDate::fromString(last.text(0), Qt::ISODate) : QDate();
+        const qint64 days = lastDay.isValid() ? lastDay.daysTo(today) : 0;
+        if (days > 0) {
+            const QString shift = QStringLiteral("+%1 days").arg(days);
+            sqlite::Statement(db.get(), "UPDATE REGISTRO_ABATE SET DATA_ABATE = DATE(DATA_ABATE, ?1)")
+                .bind(1, shift)
+                .run();
+            sqlite::Statement(db.get(), "UPDATE DIA SET DATA_NASCIMENTO = DATE(DATA_NASCIMENTO, ?1) "
+                                        "WHERE DATA_NASCIMENTO IS NOT NULL")
+                .bind(1, shift)
+                .run();
+        }
+        db.exec("COMMIT");
+        return static_cast<int>(std::max<qint64>(days, 0));
+    } catch (...) {
+        sqlite::exec(db.get(), "ROLLBACK");
         throw;
     }
 }

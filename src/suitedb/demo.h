@@ -24,4 +24,10 @@ struct DemoOptions {
 // The whole fill is one transaction: on failure nothing is left behind.
 void generateDemo(const QString& path, const DemoOptions& options);
 
+// Brings an embedded demo made on an earlier day to today: its slaughter days and the animals' declared
+// births move forward by the days since its last slaughter day (the classifications keep their own time),
+// so that today's carcasses are the last day's, and their ages what they were. Answers the days it moved;
+// nothing is moved when the last day is today or later. One transaction.
+int moveDemoToToday(const QString& path, const QDate& today);
+
 } // namespace suitedb

@@ -3,6 +3,7 @@
 #include "station/statements.h"
 #include "suitedb/demo.h"
 #include "suitedb/server.h"
+#include "suitedb/sqlite.h"
 #include "support/engine.h"
 #include "support/suitedbfixture.h"
 
@@ -175,6 +176,41 @@ private slots:
         const QString path = fx.folder() + "/demo.db";
         refused([&] { suitedb::generateDemo(path, options); });
         QVERIFY(!QFile::exists(path));
+    }
+
+    // An embedded demo made on an earlier day comes to today: its last day is today's, its animals keep their
+    // ages and its classifications their time; on the same day nothing moves.
+    void demoComesToToday() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("the host's demo is an embedded database");
+        SuiteDbFixture fx;
+        suitedb::DemoOptions options = twoDays();
+        options.credentials = fx.credentials();
+        const QString path = fx.folder() + "/demo.db";
+        suitedb::generateDemo(path, options);
+        const auto text = [&](const char* sql) {
+            suitedb::sqlite::Connection db(path, SQLITE_OPEN_READONLY);
+            suitedb::sqlite::Statement q(db.get(), sql);
+            return q.step() ? q.text(0) : QString();
+        };
+        const char* ages = "SELECT GROUP_CONCAT(JULIANDAY(R.DATA_ABATE) - JULIANDAY(D.DATA_NASCIMENTO)) FROM "
+                           "REGISTRO_ABATE R JOIN DIA D ON D.ID_DIA = R.ID_DIA";
+        const char* stamps = "SELECT GROUP_CONCAT(DATA_CRONOLOGIA) FROM REGISTRO_ABATE";
+        const QString agesBefore = text(ages);
+        const QString stampsBefore = text(stamps);
+        QVERIFY(!agesBefore.isEmpty() && !stampsBefore.isEmpty());
+
+        const QDate today(2025, 7, 4); // the last day was 2025-06-25
+        QCOMPARE(suitedb::moveDemoToToday(path, today), 9);
+        QCOMPARE(text("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
+        QCOMPARE(text("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-07-04'"),
+                 QStringLiteral("300"));
+        QCOMPARE(text("SELECT MIN(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-03"));
+        QCOMPARE(text(ages), agesBefore);
+        QCOMPARE(text(stamps), stampsBefore);
+        QCOMPARE(suitedb::moveDemoToToday(path, today), 0);
+        QCOMPARE(suitedb::moveDemoToToday(path, today.addDays(-5)), 0);
+        QCOMPARE(text("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
     }
 };
 

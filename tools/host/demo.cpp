@@ -92,6 +92,16 @@ void makeDemo(const QDir& dir) {
                                                        .toUtf8());
 }
 
+// The station looks up today's carcasses: a demo made on an earlier day is brought to today, so that its
+// badges are found again.
+void bringToToday(const QString& database) {
+    try {
+        suitedb::moveDemoToToday(database, QDate::currentDate());
+    } catch (const platform::Error& e) {
+        throw HostError(QStringLiteral("cannot bring the demo database to today: %1").arg(e.message()));
+    }
+}
+
 } // namespace
 
 void prepareDemo(const QString& folder, HostOptions& options) {
@@ -105,6 +115,8 @@ void prepareDemo(const QString& folder, HostOptions& options) {
     else if (!database || !settings || !credentials)
         throw HostError(
             QStringLiteral("the demo folder %1 is incomplete; remove it to make a new one").arg(dir.path()));
+    else
+        bringToToday(dir.filePath(kDatabaseFile));
 
     const QSettings login(dir.filePath(kCredentialsFile), QSettings::IniFormat);
     options.database = dir.filePath(kDatabaseFile);
