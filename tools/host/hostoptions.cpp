@@ -22,6 +22,10 @@ QString defaultModulePath() {
     const QString besides = here + QStringLiteral("/") + QStringLiteral(CRONOLOGIA_MODULE_FILE);
     if (QFileInfo::exists(besides))
         return besides;
+    const QString installed = QDir::cleanPath(here + QStringLiteral("/" CRONOLOGIA_INSTALLED_MODULE_DIR "/") +
+                                              QStringLiteral(CRONOLOGIA_MODULE_FILE));
+    if (QFileInfo::exists(installed))
+        return installed;
     return QDir::cleanPath(here + QStringLiteral("/../../src/module/") +
                            QStringLiteral(CRONOLOGIA_MODULE_FILE));
 }
