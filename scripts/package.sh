@@ -12,7 +12,7 @@ cmake --build --preset package
 rm -f build-package/cronologia_*.deb
 (cd build-package && cpack -G DEB >/dev/null)
 deb=$(ls build-package/cronologia_*.deb)
-lintian --fail-on error --suppress-tags-from-file packaging/lintian-overrides.txt "$deb" || {
+lintian --fail-on error "$deb" || {
   echo "package.sh: lintian found errors in $deb" >&2
   exit 1
 }
