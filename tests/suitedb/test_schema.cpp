@@ -364,6 +364,31 @@ private slots:
             QCOMPARE(q.value(0).toInt(), 7);
         }
     }
+
+    // A value of the wrong kind is refused by both engines, as the server's column types refuse it: the
+    // embedded tables are strict, so a text that is no number does not land in a number's column.
+    void refusesWhatTheServerRefuses_data() {
+        QTest::addColumn<QString>("insert");
+        QTest::newRow("a lot number with letters")
+            << "INSERT INTO LOTE_ABATE (ID_LOTE_ABATE, SEQUENCIA, NUMERO_LOTE, ID_ORDEM_COMPRA_GADO) "
+               "VALUES (900, 1, 'L-0800', NULL)";
+        QTest::newRow("a key with letters") << "INSERT INTO GENERO (ID_GENERO, DESCRICAO) VALUES ('G1', 'x')";
+        QTest::newRow("a flag with letters")
+            << "INSERT INTO PARAMETROS (CODIGO_EMPRESA, ABATE_GENERO_NAO_NEGOCIADO) VALUES (900, 'sim')";
+    }
+    void refusesWhatTheServerRefuses() {
+        QFETCH(QString, insert);
+        SuiteDbFixture fx;
+        QSqlQuery q(fx.raw());
+        if (fx.engine() == Engine::Server)
+            QVERIFY(q.exec(QStringLiteral("SET search_path = tulko_pec, tulko, oracle, public, pg_catalog")));
+        else
+            QVERIFY(q.exec(QStringLiteral("PRAGMA foreign_keys = OFF")));
+        QVERIFY2(!q.exec(insert), qPrintable(insert));
+        // The same row with values of the right kinds is taken.
+        QVERIFY2(q.exec(QStringLiteral("INSERT INTO GENERO (ID_GENERO, DESCRICAO) VALUES (77, 'x')")),
+                 qPrintable(q.lastError().text()));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSuiteDbSchema)
