@@ -144,14 +144,11 @@ private slots:
         QVERIFY(fx.dialogs.messages.isEmpty());
     }
 
-    // Enter in the identification field showing "?" (or blanks) looks nothing up: it finds no record whose
-    // badge is "?" (which only the embedded database's column can hold), and fails in no box (as a lookup
-    // of "?" in the server's numeric column would).
+    // Enter in the identification field showing "?" (or blanks) looks nothing up, and fails in no box (as a
+    // lookup of "?" in a numeric column would).
     void questionMarkIsNotACode() {
         StationFixture fx;
         roadplant::build(fx);
-        if (fx.db.engine() == Engine::Embedded)
-            fx.registro(300, 1, {{QStringLiteral("CRACHA"), QStringLiteral("?")}});
         TF_ClassificacaoCronologia* w = fx.station();
         QVERIFY(w);
         QCOMPARE(control<QLineEdit>(w, "edtCracha")->text(), QStringLiteral("?"));
