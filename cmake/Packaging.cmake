@@ -1,6 +1,6 @@
 # The Debian package of the station (scripts/package.sh): the host and the database tool in the path, the
-# module in a private library folder where the host finds it, a desktop entry that opens the demo, manual
-# pages and the documentation. Its dependencies are what dpkg-shlibdeps finds plus what Qt loads at run
+# module in a private library folder where the host finds it, desktop entries for the station (its login)
+# and its demo, manual pages and the documentation. Its dependencies are what dpkg-shlibdeps finds plus what Qt loads at run
 # time: the two database drivers and Qt's Portuguese texts.
 include(GNUInstallDirs)
 
@@ -8,7 +8,8 @@ set(CRONOLOGIA_MODULE_INSTALL_DIR ${CMAKE_INSTALL_LIBDIR}/cronologia)
 install(TARGETS cronologia-host suitedb-tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS cronologia LIBRARY DESTINATION ${CRONOLOGIA_MODULE_INSTALL_DIR} NAMELINK_SKIP)
 install(PROGRAMS packaging/cronologia-demo DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES packaging/cronologia.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES packaging/cronologia.desktop packaging/cronologia-demo.desktop
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/cronologia.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Manual pages and the changelog go compressed, as Debian keeps them.

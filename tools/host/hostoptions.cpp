@@ -1,5 +1,7 @@
 #include "hostoptions.h"
 
+#include "hostsettings.h"
+
 #include "modulelibrary.h"
 
 #include <QCommandLineParser>
@@ -35,7 +37,9 @@ HostOptions parseHostOptions(const QStringList& arguments) {
     parser.setApplicationDescription(QStringLiteral(
         "Loads the chronology classification module and opens its station the way the suite's host does:\n"
         "DBSyncXE, SetEmpresa, Ex_F_ClassificacaoCronologia, LibExit.\n"
-        "The database password is read from the environment variable CRONOLOGIA_PASSWORD.\n"
+        "The database password is read from the environment variable CRONOLOGIA_PASSWORD; without it the\n"
+        "operator logs in, to the database and company of /etc/plontari/cronologia-host.ini and\n"
+        "~/.config/plontari/cronologia-host.ini ([Station] Database=, Company=).\n"
         "The module reads its driver and role password from its settings file ($CRONOLOGIA_CONFIG, else\n"
         "~/.config/plontari/cronologia.ini).\n"
         "Qt's own options are taken from the environment only (for example QT_QPA_PLATFORM=offscreen)."));
@@ -98,13 +102,23 @@ HostOptions parseHostOptions(const QStringList& arguments) {
         if (!ok || options.closeAfterMs < 0)
             throw HostError(QStringLiteral("--close-after takes a number of milliseconds"));
     }
-    if (!options.demo) {
+    if (options.demo)
+        return options;
+    if (qEnvironmentVariableIsSet("CRONOLOGIA_PASSWORD")) {
+        // A script's run: everything on the command line and in the environment.
         if (options.database.isEmpty() || options.user.isEmpty())
             throw HostError(QStringLiteral("give --database and --user (or --demo); see --help"));
-        if (!qEnvironmentVariableIsSet("CRONOLOGIA_PASSWORD"))
-            throw HostError(
-                QStringLiteral("set the database password in the environment variable CRONOLOGIA_PASSWORD"));
+        return options;
     }
+    // An operator's: the login box, with the database and company of the host's settings files.
+    const HostSettings settings = loadHostSettings();
+    options.login = true;
+    if (options.database.isEmpty())
+        options.database = settings.database;
+    if (options.user.isEmpty())
+        options.user = settings.lastUser;
+    if (!options.companyGiven && settings.company)
+        options.company = *settings.company;
     return options;
 }
 

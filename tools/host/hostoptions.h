@@ -8,11 +8,12 @@ struct HostOptions {
     QString modulePath;
     QString database;   // "SERVER NAME": the suite database file (embedded) or the Oracle server's name
     QString user;       // "USER NAME"
-    QString password;   // "PASSWORD", from CRONOLOGIA_PASSWORD only (never the command line)
+    QString password;   // "PASSWORD", from CRONOLOGIA_PASSWORD or the login box (never the command line)
     qint64 company = 1; // "DEFAULT COMPANY" and the company of SetEmpresa
     bool companyGiven = false;
     bool modal = true;
     bool demo = false;
+    bool login = false;    // no password in the environment: the operator logs in
     int closeAfterMs = -1; // closes the station windows after this long (unattended runs); -1: never
     QString printOnly;     // --help or --version: the text to print instead of running
 };

@@ -2,9 +2,12 @@
 
 #include "demo.h"
 #include "hostoptions.h"
+#include "hostsettings.h"
+#include "login.h"
 #include "modulelibrary.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -22,11 +25,18 @@ void printError(const QString& message) {
     std::fprintf(stderr, "cronologia-host: %s\n", message.toLocal8Bit().constData());
 }
 
-int run(QApplication& app, const HostOptions& options) {
+int run(QApplication& app, HostOptions& options) {
     ModuleLibrary module(options.modulePath);
     try {
-        module.dbSyncXE(connectionText(options));
-        module.setEmpresa(static_cast<double>(options.company));
+        if (options.login) {
+            if (!logIn(module, options)) {
+                module.libExit();
+                return 0;
+            }
+        } else {
+            module.dbSyncXE(connectionText(options));
+            module.setEmpresa(static_cast<double>(options.company));
+        }
         if (options.closeAfterMs >= 0)
             QTimer::singleShot(options.closeAfterMs, &app, closeStationWindows);
         module.exFClassificacaoCronologia(options.modal);
@@ -74,6 +84,20 @@ int main(int argc, char* argv[]) {
             options.modulePath = defaultModulePath();
         if (options.demo)
             prepareDemo(QStringLiteral("demo"), options);
+        if (options.login && options.database.isEmpty()) {
+            // Opened from the desktop, nobody reads the standard error: the operator is told in a box.
+            const QString where = systemHostSettingsPath() + QStringLiteral(" (") + userHostSettingsPath() +
+                                  QStringLiteral(")");
+            printError(
+                QStringLiteral("no suite database: give --database, or Database= under [Station] in ") +
+                where);
+            QMessageBox::critical(
+                nullptr, QStringLiteral("Ponto de Classificação de Cronologia"),
+                QStringLiteral("Nenhum banco de dados configurado para a estação.\nInforme-o "
+                               "em [Station] Database= de ") +
+                    where + QStringLiteral("."));
+            return 1;
+        }
         return run(app, options);
     } catch (const HostError& e) {
         printError(e.message());

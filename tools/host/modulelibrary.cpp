@@ -32,8 +32,7 @@ void* ModuleLibrary::symbol(const char* name) {
 
 void ModuleLibrary::check(const char* entryPoint) {
     if (const char* message = libMensagemErro_())
-        throw HostError(
-            QStringLiteral("%1: %2").arg(QLatin1String(entryPoint), QString::fromLocal8Bit(message)));
+        throw ModuleError(QLatin1String(entryPoint), QString::fromLocal8Bit(message));
 }
 
 void ModuleLibrary::dbSyncXE(const QByteArray& parameters) {

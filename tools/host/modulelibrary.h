@@ -41,3 +41,15 @@ public:
 private:
     QString message_;
 };
+
+// An entry point of the module failed: the message names it; the module's own words are its reason (what
+// the login box shows the operator).
+class ModuleError : public HostError {
+public:
+    ModuleError(const QString& entryPoint, QString reason)
+        : HostError(entryPoint + QStringLiteral(": ") + reason), reason_(std::move(reason)) {}
+    const QString& reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
