@@ -6,11 +6,13 @@
 #include "suitedb/password.h"
 #include "suitedb/schema.h"
 #include "suitedb/server.h"
+#include "suitedb/serverscripts.h"
 #include "suitedb/sqlite.h"
 #include "support/engine.h"
 #include "support/suitedbfixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -388,6 +390,52 @@ private slots:
         // The same row with values of the right kinds is taken.
         QVERIFY2(q.exec(QStringLiteral("INSERT INTO GENERO (ID_GENERO, DESCRICAO) VALUES (77, 'x')")),
                  qPrintable(q.lastError().text()));
+    }
+
+    // Every number and text column of the server's tables, walked: a value over its precision or its length
+    // is refused by both engines (on the first row of each table the demo fills).
+    void columnsHoldWhatTheServersHold() {
+        suitedb::DemoOptions demo;
+        demo.headPerDay = 20;
+        demo.historyRows = 20;
+        SuiteDbFixture fx(demo);
+        QSqlQuery q(fx.raw());
+        const bool server = fx.engine() == Engine::Server;
+        static const QRegularExpression tableStart(QStringLiteral("^CREATE TABLE tulko_pec\\.(\\w+) \\("));
+        static const QRegularExpression column(
+            QStringLiteral("^    (\\w+)\\s+(NUMERIC|VARCHAR)\\((\\d+)(?:,\\s*(\\d+))?\\)"));
+        QString table;
+        int probed = 0;
+        for (const QString& line : QString::fromUtf8(suitedb::server::script::kTables).split(u'\n')) {
+            if (const auto start = tableStart.match(line); start.hasMatch()) {
+                table = start.captured(1);
+                continue;
+            }
+            if (line.startsWith(u')'))
+                table.clear();
+            const auto match = column.match(line);
+            if (table.isEmpty() || !match.hasMatch())
+                continue;
+            const QString name = match.captured(1);
+            const int size = match.captured(3).toInt();
+            const int scale = match.captured(4).toInt();
+            const QString tooBig = match.captured(2) == QLatin1String("NUMERIC")
+                                       ? QStringLiteral("1") + QString(size - scale, u'0')
+                                       : QStringLiteral("'") + QString(size + 1, u'x') + QStringLiteral("'");
+            const QString rowOf =
+                server ? QStringLiteral("ctid = (SELECT MIN(ctid) FROM tulko_pec.%1)").arg(table)
+                       : QStringLiteral("rowid = (SELECT MIN(rowid) FROM %1)").arg(table);
+            const QString qualified = server ? QStringLiteral("tulko_pec.") + table : table;
+            if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(qualified)) || !q.next())
+                continue; // a table of one engine only
+            if (q.value(0).toInt() == 0)
+                continue;
+            const QString update =
+                QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4").arg(qualified, name, tooBig, rowOf);
+            QVERIFY2(!q.exec(update), qPrintable(update));
+            ++probed;
+        }
+        QVERIFY2(probed > 50, qPrintable(QString::number(probed)));
     }
 };
 
