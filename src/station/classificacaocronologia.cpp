@@ -132,6 +132,7 @@ TF_ClassificacaoCronologia::TF_ClassificacaoCronologia(QWidget* parent) : TCF_Si
         render();
         platform::processMessages();
     });
+    // The texts the screen starts with are the road's.
     render();
 }
 
@@ -184,7 +185,7 @@ void TF_ClassificacaoCronologia::criaResumoLote() {
         titulo->setFont(arial(12, true));
         setCorFonte(titulo, Qt::white);
 
-        auto* value = new QLabel(QStringLiteral("?"), Panel1);
+        auto* value = new QLabel(Panel1);
         value->setObjectName(QString::fromLatin1(coluna.nomeValor));
         value->setGeometry(x, 22, coluna.largura, alturaPainel - 22 - espaco);
         value->setAlignment(Qt::AlignCenter);
@@ -232,7 +233,7 @@ void TF_ClassificacaoCronologia::criaMensagem() {
     pnlMensagem->setGeometry(margem, y, largura - 2 * margem, 112);
     setCor(pnlMensagem, cores::mensagem);
 
-    lblMensagem = new QLabel(QStringLiteral("-\n-"), pnlMensagem);
+    lblMensagem = new QLabel(pnlMensagem);
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setGeometry(pnlMensagem->contentsRect().adjusted(4, 2, -4, -2));
     lblMensagem->setAlignment(Qt::AlignCenter);
@@ -246,14 +247,13 @@ void TF_ClassificacaoCronologia::criaIdentificacao() {
     const int alturaLinha = 80;
     const int yPainel = y + alturaRotulo;
 
-    lblTopoCracha = rotulo(this, QStringLiteral("lblTopoCracha"), QStringLiteral("Crachá"),
-                           QRect(margem + 64, y, 200, alturaRotulo));
-    pnlAtalhoCracha = marcador(this, QStringLiteral("pnlAtalhoCracha"), QStringLiteral("F4"),
-                               QRect(margem, yPainel, 58, alturaLinha));
+    lblTopoCracha =
+        rotulo(this, QStringLiteral("lblTopoCracha"), QString(), QRect(margem + 64, y, 200, alturaRotulo));
+    pnlAtalhoCracha =
+        marcador(this, QStringLiteral("pnlAtalhoCracha"), QString(), QRect(margem, yPainel, 58, alturaLinha));
     pnlCracha = moldura(this, QStringLiteral("pnlCracha"), QRect(margem + 64, yPainel, 400, alturaLinha));
     pnlEdtCracha = molduraInterna(pnlCracha, QStringLiteral("pnlEdtCracha"));
     edtCracha = campo(pnlEdtCracha, QStringLiteral("edtCracha"), fonteValor);
-    edtCracha->setText(QStringLiteral("?"));
 
     const int xSeq = pnlCracha->geometry().right() + 1 + 2 * espaco;
     const QRect seq(xSeq, yPainel, largura - margem - xSeq, alturaLinha);
@@ -261,7 +261,7 @@ void TF_ClassificacaoCronologia::criaIdentificacao() {
                                    QStringLiteral("Seq. Abate"), QRect(xSeq, y, seq.width(), alturaRotulo));
     pnlSequenciaAbate = painel(this, QStringLiteral("pnlSequenciaAbate"), QString(), seq);
     setCor(pnlSequenciaAbate, cores::prata);
-    lblDescricaoSeqAbate = new QLabel(QStringLiteral("?"), pnlSequenciaAbate);
+    lblDescricaoSeqAbate = new QLabel(pnlSequenciaAbate);
     lblDescricaoSeqAbate->setObjectName(QStringLiteral("lblDescricaoSeqAbate"));
     lblDescricaoSeqAbate->setGeometry(pnlSequenciaAbate->contentsRect());
     lblDescricaoSeqAbate->setAlignment(Qt::AlignCenter);
@@ -299,11 +299,7 @@ void TF_ClassificacaoCronologia::criaSexoIdade() {
     const QRect faixa(xLegenda, yPainel, largura - margem - xLegenda, alturaLinha);
     Label1 = rotulo(this, QStringLiteral("Label1"), QStringLiteral("Faixa"),
                     QRect(xLegenda, y, faixa.width(), alturaRotulo));
-    mmLegendaIdade = legenda(this, QStringLiteral("mmLegendaIdade"),
-                             {QStringLiteral("1 - Até 12 meses"), QStringLiteral("2 - 13 a 24 meses"),
-                              QStringLiteral("3 - 25 a 36 meses"), QStringLiteral("4 - Mais de 36 meses"),
-                              QStringLiteral("5 - "), QStringLiteral("6 - "), QStringLiteral("7 - ")},
-                             9, faixa);
+    mmLegendaIdade = legenda(this, QStringLiteral("mmLegendaIdade"), {}, 9, faixa);
 }
 
 void TF_ClassificacaoCronologia::criaRacaGenero() {
