@@ -21,6 +21,10 @@ class ConnectionLost;
 class CommitOutcomeUnknown;
 } // namespace platform
 
+namespace session {
+class TGlobal_Library;
+} // namespace session
+
 namespace station {
 
 class RegistroAbateStore;
@@ -233,7 +237,8 @@ private:
     void restartCycle();
     QString waitingForReading() const;
 
-    // A session lost mid-shift.
+    // A session lost mid-shift, and a new one in its place.
+    void renewSession(session::TGlobal_Library& library, int connectTimeoutSeconds);
     void readOnSession(const std::function<void()>& reading);
     void reportLostCommit(const platform::CommitOutcomeUnknown& loss);
     void warnOfLoss(const platform::ConnectionLost& loss, const QString& outcome);

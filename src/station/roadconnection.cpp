@@ -28,15 +28,18 @@ const QString warningCaption = QStringLiteral(".:: Advertência ::.");
 
 } // namespace
 
+void Road::renewSession(session::TGlobal_Library& library, int connectTimeoutSeconds) {
+    // A new session holds nothing of the old one's key table: an age left unvalidated there is moot.
+    ageLeftUnvalidated_.reset();
+    library.reconnect(connectTimeoutSeconds);
+}
+
 void Road::readOnSession(const std::function<void()>& reading) {
     session::TGlobal_Library* const library = session::Global_Library;
     QElapsedTimer since;
     since.start();
-    // A new session holds nothing of the old one's key table: an age left unvalidated there is moot.
-    if (library && library->connectionLost()) {
-        ageLeftUnvalidated_.reset();
-        library->reconnect();
-    }
+    if (library && library->connectionLost())
+        renewSession(*library, session::kServerConnectTimeoutSeconds);
     try {
         reading();
         return;
@@ -46,8 +49,7 @@ void Road::readOnSession(const std::function<void()>& reading) {
         if (!library || since.elapsed() > newSessionWithinReadingMs)
             throw;
     }
-    ageLeftUnvalidated_.reset();
-    library->reconnect();
+    renewSession(*library, session::kServerConnectTimeoutSeconds);
     reading();
 }
 
@@ -91,8 +93,7 @@ void Road::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
     Outcome outcome = Outcome::Unknown;
     try {
         if (session::Global_Library) {
-            ageLeftUnvalidated_.reset();
-            session::Global_Library->reconnect(outcomeConnectSeconds);
+            renewSession(*session::Global_Library, outcomeConnectSeconds);
             outcome = store_->lastSaveRecorded() ? Outcome::Recorded : Outcome::NotRecorded;
         }
     } catch (const platform::Error&) {
