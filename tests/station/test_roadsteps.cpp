@@ -1,9 +1,14 @@
+#include "platform/query.h"
+#include "platform/sqlparameters.h"
 #include "platform/statementcount.h"
+#include "platform/statementobserver.h"
 #include "session/globallibrary.h"
 #include "station/road.h"
+#include "station/statements.h"
 #include "support/engine.h"
 #include "support/roadplant.h"
 
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -204,6 +209,37 @@ private slots:
         road->ProcessaAtalho(station::atalho::genero);
         QCOMPARE(descriptions(road->screen().genres), QStringList({"Boi jovem", "Misto"}));
         QCOMPARE(road->RegistroAbate.idade.faixaFinal, station::Nullable(12));
+    }
+
+    // A server session is ready for the line before its first carcass: each question a carcass asks was
+    // asked once at start-up, and every statement runs on its generic plan. The embedded engine asks none.
+    void serverSessionIsReadyForTheLine() {
+        StationFixture fx;
+        roadplant::build(fx);
+        struct Texts : platform::StatementObserver {
+            QStringList sent_;
+            void sent(const QSqlDatabase&, const QString& text, const QVector<QVariant>&) override {
+                sent_ << text;
+            }
+        } texts;
+        platform::StatementObserver::install(&texts);
+        station::Road road;
+        road.start();
+        platform::StatementObserver::install(nullptr);
+        const bool server = currentEngine() == Engine::Server;
+        for (const platform::Statement* asked :
+             {&station::statements::Q_RegistroAbate, &station::statements::Q_Genero,
+              &station::statements::Q_ValidaIdadeGenero, &station::statements::IdadeGravadaRegistroAbate}) {
+            const QString text =
+                platform::toPositional(asked->text(platform::dialectOf(session::sessionConnection()))).text;
+            QVERIFY2(texts.sent_.contains(text) == server, asked->name());
+        }
+        QVERIFY(!road.genresOpen() && !road.encontrado);
+        if (server) {
+            QSqlQuery q(session::sessionConnection());
+            QVERIFY(q.exec(QStringLiteral("SELECT current_setting('plan_cache_mode')")) && q.next());
+            QCOMPARE(q.value(0).toString(), QStringLiteral("force_generic_plan"));
+        }
     }
 };
 

@@ -1,3 +1,4 @@
+#include "hostoptions.h"
 #include "hostsettings.h"
 #include "login.h"
 #include "logindialog.h"
@@ -7,6 +8,7 @@
 #include "support/suitedbfixture.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -116,6 +118,44 @@ private slots:
         QCOMPARE(dialog.user(), QStringLiteral("OPERADOR"));
         QCOMPARE(dialog.password(), QStringLiteral("segredo"));
         QCOMPARE(dialog.company(), 3);
+    }
+
+    // Without a password in the environment the operator logs in, to the database and company of the user's
+    // settings file (over the system's) unless the command line names them; with one, a script's run.
+    void settingsFilesFeedTheLogin() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("The settings ask no database: the embedded row covers them");
+        QTemporaryDir config;
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("plontari"))));
+        QFile file(config.filePath(QStringLiteral("plontari/cronologia-host.ini")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Station]\nDatabase=db01.plant:5432/suite\nCompany=7\nUser=ANA\n");
+        file.close();
+        const QByteArray password = qgetenv("CRONOLOGIA_PASSWORD");
+        const bool hadPassword = qEnvironmentVariableIsSet("CRONOLOGIA_PASSWORD");
+        qunsetenv("CRONOLOGIA_PASSWORD");
+
+        HostOptions options = parseHostOptions({QStringLiteral("cronologia-host")});
+        QVERIFY(options.login);
+        QCOMPARE(options.database, QStringLiteral("db01.plant:5432/suite"));
+        QCOMPARE(options.company, 7);
+        QCOMPARE(options.user, QStringLiteral("ANA"));
+        options =
+            parseHostOptions({QStringLiteral("cronologia-host"), QStringLiteral("--database"),
+                              QStringLiteral("other"), QStringLiteral("--company"), QStringLiteral("2")});
+        QCOMPARE(options.database, QStringLiteral("other"));
+        QCOMPARE(options.company, 2);
+        qputenv("CRONOLOGIA_PASSWORD", "p");
+        options = parseHostOptions({QStringLiteral("cronologia-host"), QStringLiteral("--database"),
+                                    QStringLiteral("x"), QStringLiteral("--user"), QStringLiteral("u")});
+        QVERIFY(!options.login);
+        QCOMPARE(options.password, QStringLiteral("p"));
+
+        if (hadPassword)
+            qputenv("CRONOLOGIA_PASSWORD", password);
+        else
+            qunsetenv("CRONOLOGIA_PASSWORD");
     }
 };
 
