@@ -62,6 +62,7 @@ public:
     // failure aborts the transaction it ran in, and until the rollback the server frees nothing, so the
     // statement would stay prepared there for the rest of the session.
     void forget(const QString& text) {
+        batchNames_.remove(text);
         const auto it = entries_.find(text);
         if (it == entries_.end())
             return;
@@ -71,8 +72,13 @@ public:
     void forgetAll() {
         entries_.clear();
         retired_.clear();
+        batchNames_.clear();
     }
     int count() const { return static_cast<int>(entries_.size()); }
+
+    QByteArray batchNameOf(const QString& text) const { return batchNames_.value(text); }
+    QByteArray newBatchName() { return "cronologia_batch_" + QByteArray::number(++batchNamesMade_); }
+    void setBatchName(const QString& text, const QByteArray& name) { batchNames_.insert(text, name); }
 
 private:
     struct Entry {
@@ -91,6 +97,9 @@ private:
     QHash<QString, Entry> entries_;
     std::vector<std::shared_ptr<QSqlQuery>> retired_;
     quint64 clock_ = 0;
+    // Catalog statements only go in batches: a few dozen, kept for the connection's life.
+    QHash<QString, QByteArray> batchNames_;
+    quint64 batchNamesMade_ = 0;
 };
 
 } // namespace
@@ -112,6 +121,19 @@ void PreparedStatements::forgetAll(const QSqlDatabase& db) {
 int PreparedStatements::count(const QSqlDatabase& db) {
     const Store* store = Store::of(db, false);
     return store ? store->count() : 0;
+}
+
+QByteArray PreparedStatements::batchNameOf(const QSqlDatabase& db, const QString& text) {
+    const Store* store = Store::of(db, false);
+    return store ? store->batchNameOf(text) : QByteArray();
+}
+
+QByteArray PreparedStatements::newBatchName(const QSqlDatabase& db) {
+    return Store::of(db, true)->newBatchName();
+}
+
+void PreparedStatements::setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name) {
+    Store::of(db, true)->setBatchName(text, name);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -22,7 +23,7 @@ public:
     static std::shared_ptr<QSqlQuery> of(const QSqlDatabase& db, const QString& text);
 
     // Drops the statement of the text, so that the next run prepares it anew (after it failed); it is freed
-    // when the connection's next statement starts.
+    // when the connection's next statement starts. Its batch name goes too.
     static void forget(const QSqlDatabase& db, const QString& text);
 
     // Drops every statement of the connection. Called before it closes: the server engine's driver keeps
@@ -32,6 +33,15 @@ public:
 
     // How many statements the connection keeps.
     static int count(const QSqlDatabase& db);
+
+    // Statements sent together on the server engine are prepared by its client library, under names of
+    // their own: the name of the text's statement, empty when it has none on this connection yet.
+    static QByteArray batchNameOf(const QSqlDatabase& db, const QString& text);
+    // A name no statement of the connection had: a statement that failed is prepared again under a new one,
+    // never clashing with the old one, which the server may still hold.
+    static QByteArray newBatchName(const QSqlDatabase& db);
+    // The text's statement is prepared under the name.
+    static void setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name);
 };
 
 } // namespace platform

@@ -15,6 +15,7 @@
 #include <QSqlRecord>
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -130,20 +131,25 @@ QVariant Query::bindValue(const QString& name, const Param& param) const {
     return v;
 }
 
-std::shared_ptr<QSqlQuery> Query::run() {
+Query::Bound Query::bound() {
     const PositionalSql& p = parsed();
-    QVector<QVariant> values;
-    values.reserve(p.occurrences.size());
+    Bound statement{p.text, {}};
+    statement.values.reserve(p.occurrences.size());
     for (const QString& name : p.occurrences)
-        values << bindValue(name, params_.value(name));
-    std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, p.text);
+        statement.values << bindValue(name, params_.value(name));
+    return statement;
+}
+
+std::shared_ptr<QSqlQuery> Query::run() {
+    const auto [text, values] = bound();
+    std::shared_ptr<QSqlQuery> prepared = PreparedStatements::of(db_, text);
     for (qsizetype i = 0; i < values.size(); ++i)
         prepared->bindValue(static_cast<int>(i), values[i]);
     const bool ran = prepared->exec();
     StatementCount::add(db_);
-    StatementObserver::notify(db_, p.text, values);
+    StatementObserver::notify(db_, text, values);
     if (!ran)
-        fail(*prepared, p.text);
+        fail(*prepared, text);
     return prepared;
 }
 
@@ -233,6 +239,49 @@ void Query::executeBatch(const QString& name, ParamType type, const QVariantList
         rowsAffected_ = prepared->numRowsAffected();
         prepared->finish();
     });
+}
+
+void Query::answered(QStringList columns, QVector<QVector<QVariant>> rows) {
+    close();
+    columns_ = std::move(columns);
+    for (qsizetype i = 0; i < columns_.size(); ++i)
+        columnIndex_.insert(columns_[i].toUpper(), static_cast<int>(i));
+    rows_ = std::move(rows);
+    open_ = true;
+}
+
+void Query::answeredCommand(int rowsAffected) {
+    close();
+    rowsAffected_ = rowsAffected;
+}
+
+bool Query::asksSameAs(const Query& other) const {
+    if (db_.connectionName() != other.db_.connectionName() || lines_ != other.lines_)
+        return false;
+    // The values as they would be bound: a value's declared type decides what the database gets.
+    const PositionalSql p = toPositional(lines_.join(u'\n'));
+    try {
+        for (const QString& name : p.names) {
+            const QVariant mine = bindValue(name, params_.value(name));
+            const QVariant theirs = other.bindValue(name, other.params_.value(name));
+            if (mine.metaType() != theirs.metaType() || mine.isNull() != theirs.isNull() || mine != theirs)
+                return false;
+        }
+    } catch (const Error&) {
+        return false; // a value that cannot be bound fails where the query runs, not here
+    }
+    return true;
+}
+
+void Query::takeAnswerOf(Query& other) {
+    close();
+    columns_ = std::exchange(other.columns_, {});
+    columnIndex_ = std::exchange(other.columnIndex_, {});
+    rows_ = std::exchange(other.rows_, {});
+    rowsAffected_ = other.rowsAffected_;
+    open_ = std::exchange(other.open_, false);
+    row_ = 0;
+    other.close();
 }
 
 void Query::close() {

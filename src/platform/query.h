@@ -32,6 +32,7 @@ public:
     explicit Query(QSqlDatabase db);
 
     Dialect dialect() const { return dialect_; }
+    const QSqlDatabase& database() const { return db_; }
 
     // Statement text, as lines. Changing the text closes the query and forgets the parameter values.
     QStringList& sql();
@@ -84,7 +85,25 @@ public:
     // Changes a value of the result in memory only (nothing is written to the database).
     void setValue(const QString& column, const QVariant& value);
 
+    // Whether the other query asks the same: the same text with the same values bound.
+    bool asksSameAs(const Query& other) const;
+    // Takes over the other query's answer (its rows, or the count of rows its command changed), as if it
+    // had run itself; the other is left closed.
+    void takeAnswerOf(Query& other);
+
 private:
+    friend class QueryBatch;
+    // The statement as the driver gets it: the text with positional markers and a value for each.
+    struct Bound {
+        QString text;
+        QVector<QVariant> values;
+    };
+    Bound bound();
+    // What a batch brought back for the query: the columns (names as the driver gave them) and the rows
+    // of a SELECT, already mapped, or the rows a command changed.
+    void answered(QStringList columns, QVector<QVector<QVariant>> rows);
+    void answeredCommand(int rowsAffected);
+
     struct Param {
         ParamType type = ParamType::Variant;
         QVariant value;

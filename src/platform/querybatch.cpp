@@ -1,0 +1,110 @@
+#include "platform/querybatch.h"
+
+#include "platform/error.h"
+#include "platform/preparedstatements.h"
+#include "platform/serverbatch.h"
+#include "platform/serverhandle.h"
+#include "platform/sqlerror.h"
+#include "platform/statementcount.h"
+#include "platform/statementdeadline.h"
+#include "platform/statementobserver.h"
+#include "platform/typemapping.h"
+
+#include <optional>
+
+namespace platform {
+
+QueryBatch::QueryBatch(QSqlDatabase db) : db_(std::move(db)) {}
+
+void QueryBatch::open(Query& query) {
+    entries_.push_back(Entry{&query, true});
+}
+
+void QueryBatch::execute(Query& query) {
+    entries_.push_back(Entry{&query, false});
+}
+
+void QueryBatch::run() {
+    if (dialectOf(db_) == Dialect::PostgreSQL && entries_.size() > 1 && serverHandle(db_))
+        sendTogether(true);
+    else
+        runOneByOne(true);
+}
+
+std::size_t QueryBatch::runUntilRefused() {
+    if (dialectOf(db_) == Dialect::PostgreSQL && entries_.size() > 1 && serverHandle(db_))
+        return sendTogether(false);
+    return runOneByOne(false);
+}
+
+std::size_t QueryBatch::runOneByOne(bool throwRefusal) {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        try {
+            if (entries_[i].select)
+                entries_[i].query->open();
+            else
+                entries_[i].query->execute();
+        } catch (const ConnectionLost&) {
+            throw;
+        } catch (const Error&) {
+            if (throwRefusal)
+                throw;
+            return i;
+        }
+    }
+    return entries_.size();
+}
+
+std::size_t QueryBatch::sendTogether(bool throwRefusal) {
+    // A value that cannot be bound is refused before anything is sent, as its query alone would be: the
+    // queries before it go.
+    std::vector<BatchStatement> statements;
+    std::optional<Error> unbound;
+    for (const Entry& entry : entries_) {
+        entry.query->close();
+        try {
+            const Query::Bound bound = entry.query->bound();
+            statements.push_back(BatchStatement{bound.text, bound.values});
+        } catch (const Error& error) {
+            unbound = error;
+            break;
+        }
+    }
+    std::vector<BatchAnswer> answers;
+    bounded(db_, [&] {
+        answers = platform::sendTogether(db_, serverHandle(db_), statements);
+    });
+    StatementCount::addSentTogether(db_, static_cast<qint64>(statements.size()));
+    for (const BatchStatement& statement : statements)
+        StatementObserver::notify(db_, statement.text, statement.values);
+
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        BatchAnswer& answer = answers[i];
+        Query& query = *entries_[i].query;
+        if (answer.error.isValid()) {
+            // Prepared anew next time: a statement that failed may be one its connection no longer holds.
+            PreparedStatements::forget(db_, statements[i].text);
+            if (!throwRefusal && !(!db_.isOpen() || sessionEnded(db_.driverName(), answer.error)))
+                return i;
+            throwStatementError(db_, answer.error);
+        }
+        if (!answer.ran)
+            throw ConnectionLost(QStringLiteral("O servidor não respondeu a todos os comandos enviados."));
+        if (!entries_[i].select) {
+            query.answeredCommand(answer.rowsAffected);
+            continue;
+        }
+        QStringList columns;
+        for (const QSqlField& field : answer.fields)
+            columns << field.name();
+        for (QVector<QVariant>& row : answer.rows)
+            for (qsizetype c = 0; c < row.size(); ++c)
+                row[c] = mappedValue(answer.fields[c], row[c]);
+        query.answered(std::move(columns), std::move(answer.rows));
+    }
+    if (unbound && throwRefusal)
+        throw *unbound;
+    return answers.size();
+}
+
+} // namespace platform
