@@ -3,13 +3,12 @@
 #include "platform/querybatch.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace platform {
 
-Query& AnswersAhead::ask(const QSqlDatabase& db) {
-    asked_.push_back(std::make_unique<Query>(db));
-    return *asked_.back();
+void AnswersAhead::ask(const Query& question) {
+    asked_.push_back(std::make_unique<Query>(question));
+    asked_.back()->close();
 }
 
 void AnswersAhead::send() {
@@ -19,17 +18,23 @@ void AnswersAhead::send() {
     QueryBatch batch(asked.front()->database());
     for (const auto& query : asked)
         batch.open(*query);
-    const std::size_t answered = batch.runUntilRefused();
-    std::move(asked.begin(), asked.begin() + static_cast<std::ptrdiff_t>(answered), std::back_inserter(kept_));
+    const QueryBatch::Outcome outcome = batch.runUntilRefused();
+    for (std::size_t i = 0; i < outcome.answered; ++i)
+        kept_.push_back(Kept{std::move(asked[i]), {}});
+    if (outcome.refusal)
+        kept_.push_back(Kept{std::move(asked[outcome.answered]), outcome.refusal});
 }
 
 bool AnswersAhead::take(Query& query) {
-    const auto kept =
-        std::find_if(kept_.begin(), kept_.end(), [&](const auto& answer) { return answer->asksSameAs(query); });
+    const auto kept = std::find_if(kept_.begin(), kept_.end(),
+                                   [&](const Kept& answer) { return answer.question->asksSameAs(query); });
     if (kept == kept_.end())
         return false;
-    query.takeAnswerOf(**kept);
+    const std::exception_ptr refusal = kept->refusal;
+    query.takeAnswerOf(*kept->question);
     kept_.erase(kept);
+    if (refusal)
+        std::rethrow_exception(refusal);
     return true;
 }
 

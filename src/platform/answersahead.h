@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -15,14 +16,14 @@ namespace platform {
 // asked for them, so that no step ever reads an answer older than its own step.
 class AnswersAhead {
 public:
-    // A query on the connection, for the caller to give the statement and the values the step will; sent
-    // by send().
-    Query& ask(const QSqlDatabase& db);
-    // Sends what was asked since the last send, together. A question the database refused is not kept, nor
-    // those after it: their steps ask them again and meet the refusal where they always did. A lost
-    // connection throws.
+    // The question of a query bound as the step will bind it (a copy is asked); sent by send().
+    void ask(const Query& question);
+    // Sends what was asked since the last send, together. A question the database refused keeps its
+    // refusal, which the step that asks it meets where it always did; the questions after it did not run,
+    // and their steps ask them themselves. A lost connection throws.
     void send();
-    // Whether a kept answer was the query's own question: the query then holds it, as if it had run.
+    // Whether a kept answer was the query's own question: the query then holds it, as if it had run (a kept
+    // refusal is thrown).
     bool take(Query& query);
     // Drops the kept answers and what was asked.
     void forget();
@@ -45,8 +46,12 @@ public:
     };
 
 private:
+    struct Kept {
+        std::unique_ptr<Query> question;
+        std::exception_ptr refusal;
+    };
     std::vector<std::unique_ptr<Query>> asked_;
-    std::vector<std::unique_ptr<Query>> kept_;
+    std::vector<Kept> kept_;
 };
 
 } // namespace platform

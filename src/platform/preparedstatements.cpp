@@ -62,7 +62,6 @@ public:
     // failure aborts the transaction it ran in, and until the rollback the server frees nothing, so the
     // statement would stay prepared there for the rest of the session.
     void forget(const QString& text) {
-        batchNames_.remove(text);
         const auto it = entries_.find(text);
         if (it == entries_.end())
             return;
@@ -74,11 +73,12 @@ public:
         retired_.clear();
         batchNames_.clear();
     }
-    int count() const { return static_cast<int>(entries_.size()); }
+    int count() const { return static_cast<int>(entries_.size() + batchNames_.size()); }
 
     QByteArray batchNameOf(const QString& text) const { return batchNames_.value(text); }
     QByteArray newBatchName() { return "cronologia_batch_" + QByteArray::number(++batchNamesMade_); }
     void setBatchName(const QString& text, const QByteArray& name) { batchNames_.insert(text, name); }
+    void forgetBatchName(const QString& text) { batchNames_.remove(text); }
 
 private:
     struct Entry {
@@ -130,6 +130,11 @@ QByteArray PreparedStatements::batchNameOf(const QSqlDatabase& db, const QString
 
 QByteArray PreparedStatements::newBatchName(const QSqlDatabase& db) {
     return Store::of(db, true)->newBatchName();
+}
+
+void PreparedStatements::forgetBatchName(const QSqlDatabase& db, const QString& text) {
+    if (Store* store = Store::of(db, false))
+        store->forgetBatchName(text);
 }
 
 void PreparedStatements::setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name) {

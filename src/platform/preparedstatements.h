@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -23,7 +23,7 @@ public:
     static std::shared_ptr<QSqlQuery> of(const QSqlDatabase& db, const QString& text);
 
     // Drops the statement of the text, so that the next run prepares it anew (after it failed); it is freed
-    // when the connection's next statement starts. Its batch name goes too.
+    // when the connection's next statement starts.
     static void forget(const QSqlDatabase& db, const QString& text);
 
     // Drops every statement of the connection. Called before it closes: the server engine's driver keeps
@@ -31,7 +31,7 @@ public:
     // none of them.
     static void forgetAll(const QSqlDatabase& db);
 
-    // How many statements the connection keeps.
+    // How many statements the connection keeps, its batches' included.
     static int count(const QSqlDatabase& db);
 
     // Statements sent together on the server engine are prepared by its client library, under names of
@@ -42,6 +42,8 @@ public:
     static QByteArray newBatchName(const QSqlDatabase& db);
     // The text's statement is prepared under the name.
     static void setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name);
+    // The server no longer holds the text's statement (it was deallocated behind the station's back).
+    static void forgetBatchName(const QSqlDatabase& db, const QString& text);
 };
 
 } // namespace platform

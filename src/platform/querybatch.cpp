@@ -31,13 +31,13 @@ void QueryBatch::run() {
         runOneByOne(true);
 }
 
-std::size_t QueryBatch::runUntilRefused() {
+QueryBatch::Outcome QueryBatch::runUntilRefused() {
     if (dialectOf(db_) == Dialect::PostgreSQL && entries_.size() > 1 && serverHandle(db_))
         return sendTogether(false);
     return runOneByOne(false);
 }
 
-std::size_t QueryBatch::runOneByOne(bool throwRefusal) {
+QueryBatch::Outcome QueryBatch::runOneByOne(bool throwRefusal) {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         try {
             if (entries_[i].select)
@@ -49,13 +49,13 @@ std::size_t QueryBatch::runOneByOne(bool throwRefusal) {
         } catch (const Error&) {
             if (throwRefusal)
                 throw;
-            return i;
+            return Outcome{i, std::current_exception()};
         }
     }
-    return entries_.size();
+    return Outcome{entries_.size(), {}};
 }
 
-std::size_t QueryBatch::sendTogether(bool throwRefusal) {
+QueryBatch::Outcome QueryBatch::sendTogether(bool throwRefusal) {
     // A value that cannot be bound is refused before anything is sent, as its query alone would be: the
     // queries before it go.
     std::vector<BatchStatement> statements;
@@ -71,9 +71,7 @@ std::size_t QueryBatch::sendTogether(bool throwRefusal) {
         }
     }
     std::vector<BatchAnswer> answers;
-    bounded(db_, [&] {
-        answers = platform::sendTogether(db_, serverHandle(db_), statements);
-    });
+    bounded(db_, [&] { answers = platform::sendTogether(db_, serverHandle(db_), statements); });
     StatementCount::addSentTogether(db_, static_cast<qint64>(statements.size()));
     for (const BatchStatement& statement : statements)
         StatementObserver::notify(db_, statement.text, statement.values);
@@ -82,11 +80,18 @@ std::size_t QueryBatch::sendTogether(bool throwRefusal) {
         BatchAnswer& answer = answers[i];
         Query& query = *entries_[i].query;
         if (answer.error.isValid()) {
-            // Prepared anew next time: a statement that failed may be one its connection no longer holds.
-            PreparedStatements::forget(db_, statements[i].text);
-            if (!throwRefusal && !(!db_.isOpen() || sessionEnded(db_.driverName(), answer.error)))
-                return i;
-            throwStatementError(db_, answer.error);
+            // A statement that fails keeps its preparation, unless the failure is that the server has none.
+            if (answer.error.nativeErrorCode() == QLatin1String("26000"))
+                PreparedStatements::forgetBatchName(db_, statements[i].text);
+            try {
+                throwStatementError(db_, answer.error);
+            } catch (const ConnectionLost&) {
+                throw;
+            } catch (const Error&) {
+                if (throwRefusal)
+                    throw;
+                return Outcome{i, std::current_exception()};
+            }
         }
         if (!answer.ran)
             throw ConnectionLost(QStringLiteral("O servidor não respondeu a todos os comandos enviados."));
@@ -102,9 +107,11 @@ std::size_t QueryBatch::sendTogether(bool throwRefusal) {
                 row[c] = mappedValue(answer.fields[c], row[c]);
         query.answered(std::move(columns), std::move(answer.rows));
     }
-    if (unbound && throwRefusal)
+    if (!unbound)
+        return Outcome{answers.size(), {}};
+    if (throwRefusal)
         throw *unbound;
-    return answers.size();
+    return Outcome{answers.size(), std::make_exception_ptr(*unbound)};
 }
 
 } // namespace platform

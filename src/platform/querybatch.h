@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 
+#include <exception>
 #include <vector>
 
 namespace platform {
@@ -24,17 +25,21 @@ public:
 
     // Runs them. The first failure is thrown once the batch has ended: the queries after it did not run.
     void run();
-    // As run(), but a refusal (any failure but a lost connection) is not thrown: answers how many queries
-    // ran before it, all of them when none was refused.
-    std::size_t runUntilRefused();
+    // As run(), but a refusal (any failure but a lost connection) is not thrown: how many queries ran before
+    // it (all of them when none was refused), and the refusal.
+    struct Outcome {
+        std::size_t answered = 0;
+        std::exception_ptr refusal;
+    };
+    Outcome runUntilRefused();
 
 private:
     struct Entry {
         Query* query;
         bool select;
     };
-    std::size_t runOneByOne(bool throwRefusal);
-    std::size_t sendTogether(bool throwRefusal);
+    Outcome runOneByOne(bool throwRefusal);
+    Outcome sendTogether(bool throwRefusal);
 
     QSqlDatabase db_;
     std::vector<Entry> entries_;

@@ -4,6 +4,7 @@
 #include "platform/preparedstatements.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QTimeZone>
 
 #include <libpq-fe.h>
@@ -12,6 +13,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace platform {
 
@@ -231,8 +233,8 @@ QTimeZone sessionZoneOf(const PGconn* connection) {
 QSqlError statementError(const PGresult* result) {
     const QString code = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
     const QString report = QString::fromUtf8(PQresultErrorMessage(result));
-    return QSqlError(QStringLiteral("QPSQL: Unable to create query"), report + QStringLiteral("(%1)").arg(code),
-                     QSqlError::StatementError, code);
+    return QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                     report + QStringLiteral("(%1)").arg(code), QSqlError::StatementError, code);
 }
 
 [[noreturn]] void broken(PGconn* connection) {
@@ -261,6 +263,7 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
         broken(connection);
     const QTimeZone zone = sessionZoneOf(connection);
     std::vector<Sent> sent;
+    QHash<QString, QByteArray> preparing;
     for (std::size_t i = 0; i < statements.size(); ++i) {
         const BatchStatement& statement = statements[i];
         std::vector<std::optional<QByteArray>> texts;
@@ -273,10 +276,13 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
             values.push_back(text ? text->constData() : nullptr);
         const int count = static_cast<int>(values.size());
         QByteArray name = PreparedStatements::batchNameOf(db, statement.text);
+        if (name.isEmpty())
+            name = preparing.value(statement.text);
         if (name.isEmpty()) {
             name = PreparedStatements::newBatchName(db);
-            if (!PQsendPrepare(connection, name.constData(), numberedMarkers(statement.text).constData(), count,
-                               nullptr))
+            preparing.insert(statement.text, name); // a text twice in the batch is prepared once
+            if (!PQsendPrepare(connection, name.constData(), numberedMarkers(statement.text).constData(),
+                               count, nullptr))
                 broken(connection);
             sent.push_back(Sent{i, true, name});
         }
@@ -288,33 +294,35 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
         broken(connection);
 
     for (const Sent& command : sent) {
-        Result result(PQgetResult(connection), &PQclear);
-        if (!result)
-            broken(connection);
-        // The command's answer ends with no result.
-        while (PGresult* more = PQgetResult(connection))
-            PQclear(more);
         BatchAnswer& answer = answers[command.statement];
-        const ExecStatusType status = PQresultStatus(result.get());
-        if (status == PGRES_PIPELINE_ABORTED)
-            continue;
-        if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-            if (PQstatus(connection) != CONNECTION_OK)
-                broken(connection);
-            answer.error = statementError(result.get());
-            continue;
-        }
-        if (command.preparation) {
-            PreparedStatements::setBatchName(db, statements[command.statement].text, command.name);
-            continue;
-        }
-        answer.ran = true;
-        if (status == PGRES_TUPLES_OK) {
+        // A command's answer is one result, or a row a result in single-row mode (which the driver may have
+        // left set for what it sent last) and an empty one at the end; then no result.
+        bool first = true;
+        while (PGresult* next = PQgetResult(connection)) {
+            const Result result(next, &PQclear);
+            const ExecStatusType status = PQresultStatus(result.get());
+            if (status == PGRES_PIPELINE_ABORTED)
+                continue;
+            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                if (PQstatus(connection) != CONNECTION_OK)
+                    broken(connection);
+                answer.error = statementError(result.get());
+                continue;
+            }
+            if (command.preparation) {
+                PreparedStatements::setBatchName(db, statements[command.statement].text, command.name);
+                continue;
+            }
+            answer.ran = true;
+            if (status != PGRES_TUPLES_OK && status != PGRES_SINGLE_TUPLE) {
+                answer.rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
+                continue;
+            }
             const int columns = PQnfields(result.get());
-            for (int c = 0; c < columns; ++c)
-                answer.fields << fieldOf(result.get(), c);
+            if (std::exchange(first, false))
+                for (int c = 0; c < columns; ++c)
+                    answer.fields << fieldOf(result.get(), c);
             const int rows = PQntuples(result.get());
-            answer.rows.reserve(rows);
             for (int r = 0; r < rows; ++r) {
                 QVector<QVariant> row;
                 row.reserve(columns);
@@ -322,9 +330,9 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
                     row << valueOf(result.get(), r, c, answer.fields[c].metaType());
                 answer.rows << std::move(row);
             }
-        } else {
-            answer.rowsAffected = QByteArray(PQcmdTuples(result.get())).toInt();
         }
+        if (first && !answer.ran && !answer.error.isValid() && PQstatus(connection) != CONNECTION_OK)
+            broken(connection);
     }
     Result sync(PQgetResult(connection), &PQclear);
     if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC || !PQexitPipelineMode(connection))

@@ -73,9 +73,17 @@ QVariant GetEmpresa() {
     return QVariant(openQuery(session::catalog::GetEmpresa).asInteger(QStringLiteral("EMPRESA")));
 }
 
+void perguntaDataServidor(platform::Query& query) {
+    query.setStatement(session::catalog::GetDataServidor);
+}
+
+QDateTime dataServidorDe(const platform::Query& answered) {
+    return answered.asDateTime(QStringLiteral("Data"));
+}
+
 QDateTime GetDataServidor() {
     platform::Query query = openQuery(session::catalog::GetDataServidor);
-    const QDateTime now = query.asDateTime(QStringLiteral("Data"));
+    const QDateTime now = dataServidorDe(query);
     query.close();
     return now;
 }

@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace platform {
+class Query;
+}
+
 // Small server routines of the session. Each runs one statement on a query of its own, bound to the
 // session's connection, and releases it before returning, also when the statement fails; database errors
 // come through with the driver's text.
@@ -13,6 +17,9 @@ namespace session {
 QString GetUsuario();        // the database user of the session, asked once per connection
 QVariant GetEmpresa();       // the session's current company, as a 32-bit integer
 QDateTime GetDataServidor(); // the database server's clock, time of day included
+// The clock's question, for a batch that asks it with others, and the clock in its answer.
+void perguntaDataServidor(platform::Query& query);
+QDateTime dataServidorDe(const platform::Query& answered);
 
 // The key table TULKO.CLAUSULA_IN: lists of values under an integer key for later IN clauses.
 void LimpaClausulaIn(int chave); // removes every row of the key

@@ -26,6 +26,15 @@ bool janelaCronologiaAplica(const TParametros& parametros, const TDestino& desti
            destino.exigenciaCronologia == Nullable(1) && !destino.motivoDesclassCronologia.isNull();
 }
 
+QStringList motivosValidados(const TRegistroAbate& registro) {
+    const TDestino& destino = registro.destino;
+    if (registro.idLoteAbate.isNull() || destino.siglaDestinoAbate.text().isEmpty())
+        return {};
+    const QString motivoIdade = QString::fromLatin1(motivoIdadeDIA);
+    return {motivoIdade,
+            destino.motivoDesclassCronologia.isNull() ? motivoIdade : destino.motivoDesclassCronologia.text()};
+}
+
 bool foraDaJanela(const TDestino& destino, const Nullable& faixaFinal) {
     return faixaFinal < destino.mesMinimoCronologia || faixaFinal > destino.mesMaximoCronologia;
 }

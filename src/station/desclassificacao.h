@@ -5,6 +5,7 @@
 #include "station/registroabate.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,11 @@ inline constexpr char pontoCronologia[] = "CRO";
 
 // Whether the entered age class disqualifies the animal against its DIA record.
 bool idadeDesclassificadaPeloDIA(const TParametros& parametros, const TRegistroAbate& registro);
+
+// The motives a record's destination is asked whether it disqualifies under: the age motive, and its
+// chronology motive (a destination without one is asked about the age motive instead). None for a record
+// without a lot or a destination.
+QStringList motivosValidados(const TRegistroAbate& registro);
 
 // Whether the chronology window applies at this station to the record's destination.
 bool janelaCronologiaAplica(const TParametros& parametros, const TDestino& destino);

@@ -1,6 +1,7 @@
 #include "station/registroabatestore.h"
 
 #include "platform/query.h"
+#include "platform/querybatch.h"
 #include "platform/sqlparameters.h"
 #include "session/globallibrary.h"
 #include "session/serverhelpers.h"
@@ -10,6 +11,8 @@
 #include <QScopeGuard>
 
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 using platform::ParamType;
 
@@ -36,6 +39,49 @@ bool existe(const platform::Query& q, const QString& nome) {
 bool codigoNumerico(const QString& codigo) {
     static const QRegularExpression numero(QStringLiteral("^\\s*[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)\\s*$"));
     return numero.match(codigo).hasMatch();
+}
+
+// How each question is bound, the same when a step asks it as when it is asked ahead of the step.
+void bindRegistro(platform::Query& q, const QDate& dataAbate, const QString& cracha, const QString& tipo,
+                  qint32 sequencia, const Nullable& empresa) {
+    q.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate);
+    q.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
+    q.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
+    q.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
+    q.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal, empresa.toNumber());
+}
+
+void bindSiglas(platform::Query& q, double idLoteAbate) {
+    q.setParam(QStringLiteral("ID_LOTE_ABATE"), ParamType::Decimal, idLoteAbate);
+}
+
+void bindOrdem(platform::Query& q, double idLoteAbate) {
+    q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, idLoteAbate);
+}
+
+void bindDIA(platform::Query& q, const Nullable& idDia) {
+    q.setParam(QStringLiteral("id_dia"), ParamType::Decimal, idDia.toVariant());
+}
+
+void bindGenerosValidos(platform::Query& q, double idIdade, double idEspecie) {
+    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
+    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
+}
+
+void bindMotivo(platform::Query& q, const QString& siglaDestino, const QString& motivo) {
+    q.setParam(QStringLiteral("sigla_destino"), ParamType::Text, siglaDestino);
+    q.setParam(QStringLiteral("sigla_motivo"), ParamType::Text, motivo);
+}
+
+// Whether the compatibility question has anything to ask: no genre is compatible with nothing (the query
+// reads species 0 as "any").
+bool temGenero(const Nullable& idEspecie) {
+    return !idEspecie.isNull() && idEspecie.toNumber() > 0;
+}
+
+// The compatibility question's class: 0 (the class-free genres) for none.
+double classeOuNenhuma(const Nullable& idIdade) {
+    return idIdade.isNull() ? 0.0 : idIdade.toNumber();
 }
 
 QString mensagemDe(const std::exception& erro) {
@@ -75,10 +121,15 @@ void RegistroAbateStore::carregaParametros(TParametros& parametros) {
     parametros.ponto_desclass_cronologia = coluna(q, QStringLiteral("PONTO_DESCLASS_CRONOLOGIA"));
 }
 
+void RegistroAbateStore::openOrTake(platform::Query& query) {
+    if (!ahead_.take(query))
+        query.open();
+}
+
 QStringList RegistroAbateStore::ageLegend() {
     platform::Query q(session::sessionConnection());
     q.setStatement(statements::CarregaLegendaIdade);
-    q.open();
+    openOrTake(q);
     QStringList linhas;
     for (; !q.eof(); q.next())
         linhas << q.asString(QStringLiteral("LEGENDA"));
@@ -105,20 +156,54 @@ void RegistroAbateStore::warmUp() {
     }
 }
 
+void RegistroAbateStore::askAheadOfRecord(const TRegistroAbate& registro) {
+    const auto ask = [this](ComponenteConsulta& component, const auto& bind) {
+        platform::Query question = *component;
+        bind(question);
+        ahead_.ask(question);
+    };
+    const double idLote = registro.idLoteAbate.toNumber();
+    ask(Q_SiglaRastreabilidade_, [&](platform::Query& q) { bindSiglas(q, idLote); });
+    ask(Q_DIA_, [&](platform::Query& q) { bindDIA(q, idDiaLido()); });
+    ask(qryBuscaOrdemAbate_, [&](platform::Query& q) { bindOrdem(q, idLote); });
+    ask(Q_ValidaIdadeGenero_, [&](platform::Query& q) { bindGenerosValidos(q, idIdadeLida(), 0); });
+    for (const QString& motivo : desclassificacao::motivosValidados(registro))
+        ask(Q_MotivoDesclassifica_,
+            [&](platform::Query& q) { bindMotivo(q, registro.destino.siglaDestinoAbate.text(), motivo); });
+    ahead_.send();
+}
+
+void RegistroAbateStore::askAheadOfConfirmation(const QString& codigoIdade, const Nullable& idEspecieGado) {
+    platform::Query dia = *Q_DIA_;
+    bindDIA(dia, idDiaLido());
+    ahead_.ask(dia);
+    // The class the code resolves to, when this carcass already looked it up (as the age step did).
+    const std::optional<QString> codigo = codigoIdade.isEmpty() ? std::nullopt : std::optional(codigoIdade);
+    if (ageClassAsked_ && ageClassAsked_->codigo == codigo && temGenero(idEspecieGado)) {
+        platform::Query compativel = *Q_ValidaIdadeGenero_;
+        bindGenerosValidos(compativel, classeOuNenhuma(ageClassAsked_->idade.idFaixa), idEspecieGado.toNumber());
+        ahead_.ask(compativel);
+    }
+    ahead_.send();
+}
+
 bool RegistroAbateStore::buscaRegistroAbate(const QDate& dataAbate, const QString& cracha,
                                             const QString& tipo, qint32 sequencia, const Nullable& empresa) {
     Q_RegistroAbate_.close();
+    ahead_.forget();
     ageClassAsked_.reset();
     keyHoldsOnly_.reset();
     if (tipo == QLatin1String("C") && !codigoNumerico(cracha))
         return false;
     platform::Query& ra = *Q_RegistroAbate_;
-    ra.setParam(QStringLiteral("DATA_ABATE"), ParamType::Date, dataAbate);
-    ra.setParam(QStringLiteral("SEQUENCIA_ABATE"), ParamType::Integer, sequencia);
-    ra.setParam(QStringLiteral("TIPO"), ParamType::Text, tipo);
-    ra.setParam(QStringLiteral("CRACHA"), ParamType::Text, cracha);
-    ra.setParam(QStringLiteral("CODIGO_EMPRESA"), ParamType::Decimal, empresa.toNumber());
-    ra.open();
+    bindRegistro(ra, dataAbate, cracha, tipo, sequencia, empresa);
+    // The legend the lookup shows next waits on nothing: it goes with the record's question.
+    ahead_.ask(ra);
+    platform::Query legenda(session::sessionConnection());
+    legenda.setStatement(statements::CarregaLegendaIdade);
+    ahead_.ask(legenda);
+    ahead_.send();
+    openOrTake(ra);
     return !ra.isEmpty();
 }
 
@@ -171,8 +256,8 @@ Nullable RegistroAbateStore::idDiaLido() const {
 void RegistroAbateStore::carregaSiglaRastreabilidade(double idLoteAbate, TSiglaRastreabilidade& siglas) {
     Q_SiglaRastreabilidade_.close();
     platform::Query& q = *Q_SiglaRastreabilidade_;
-    q.setParam(QStringLiteral("ID_LOTE_ABATE"), ParamType::Decimal, idLoteAbate);
-    q.open();
+    bindSiglas(q, idLoteAbate);
+    openOrTake(q);
     if (q.isEmpty()) {
         siglas.NR = QStringLiteral("NR");
         siglas.SB = QStringLiteral("SB");
@@ -194,8 +279,8 @@ void RegistroAbateStore::carregaSiglaRastreabilidade(double idLoteAbate, TSiglaR
 qint32 RegistroAbateStore::buscaOrdemLote(double idLoteAbate, double idRegistroAbate) {
     qryBuscaOrdemAbate_.close();
     platform::Query& q = *qryBuscaOrdemAbate_;
-    q.setParam(QStringLiteral("id_lote_abate"), ParamType::Decimal, idLoteAbate);
-    q.open();
+    bindOrdem(q, idLoteAbate);
+    openOrTake(q);
     for (; !q.eof(); q.next())
         if (q.asFloat(QStringLiteral("ID_REGISTRO_ABATE")) == idRegistroAbate)
             return q.asInteger(QStringLiteral("ORDEM"));
@@ -208,8 +293,8 @@ void RegistroAbateStore::carregaDIA(const Nullable& idDia, TDia& dia) {
     Q_DIA_.close();
     const auto fecha = qScopeGuard([this] { Q_DIA_.close(); });
     platform::Query& q = *Q_DIA_;
-    q.setParam(QStringLiteral("id_dia"), ParamType::Decimal, idDia.toVariant());
-    q.open();
+    bindDIA(q, idDia);
+    openOrTake(q);
     dia.idDIA = {};
     if (!q.isEmpty()) {
         dia.idDIA = coluna(q, QStringLiteral("id_dia"));
@@ -259,9 +344,8 @@ bool RegistroAbateStore::existeIdade(const QString& codigo) {
 void RegistroAbateStore::carregaGenerosValidos(double idIdade, double idEspecie) {
     Q_ValidaIdadeGenero_.close();
     platform::Query& q = *Q_ValidaIdadeGenero_;
-    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
-    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
-    q.open();
+    bindGenerosValidos(q, idIdade, idEspecie);
+    openOrTake(q);
     QList<double> generos;
     for (; !q.eof(); q.next())
         generos << q.asFloat(QStringLiteral("ID_GENERO"));
@@ -285,12 +369,13 @@ void RegistroAbateStore::keepOnlyValidGenresOf(const Nullable& idIdade) {
     keyHoldsOnly_ = idIdade;
 }
 
-bool RegistroAbateStore::idadeCompativelGenero(double idIdade, double idEspecie) {
+bool RegistroAbateStore::idadeCompativelGenero(const Nullable& idIdade, const Nullable& idEspecie) {
+    if (!temGenero(idEspecie))
+        return false;
     Q_ValidaIdadeGenero_.close();
     platform::Query& q = *Q_ValidaIdadeGenero_;
-    q.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, idIdade);
-    q.setParam(QStringLiteral("ID_ESPECIE_GADO"), ParamType::Decimal, idEspecie);
-    q.open();
+    bindGenerosValidos(q, classeOuNenhuma(idIdade), idEspecie.toNumber());
+    openOrTake(q);
     return !q.isEmpty();
 }
 
@@ -334,9 +419,8 @@ std::optional<TEspecieGado> RegistroAbateStore::generoAtual() const {
 std::optional<bool> RegistroAbateStore::desclassifica(const QString& siglaDestino, const QString& motivo) {
     Q_MotivoDesclassifica_.close();
     platform::Query& q = *Q_MotivoDesclassifica_;
-    q.setParam(QStringLiteral("sigla_destino"), ParamType::Text, siglaDestino);
-    q.setParam(QStringLiteral("sigla_motivo"), ParamType::Text, motivo);
-    q.open();
+    bindMotivo(q, siglaDestino, motivo);
+    openOrTake(q);
     if (q.isEmpty())
         return std::nullopt;
     return coluna(q, QStringLiteral("DESCLASSIFICA")) == Nullable(1);
@@ -394,41 +478,43 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
     platform::Query Q_Auxiliar(conexao);
     Q_Auxiliar.setStatement(statements::IdadeGravadaRegistroAbate);
     Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-    Q_Auxiliar.open();
+    platform::Query relogio(conexao);
+    session::perguntaDataServidor(relogio);
+    platform::QueryBatch leitura(conexao);
+    leitura.open(Q_Auxiliar);
+    leitura.open(relogio);
+    leitura.run();
     const bool alteradoPorOutraEstacao =
         !Q_Auxiliar.eof() && Q_Auxiliar.asFloat(QStringLiteral("ID_IDADE")) != idIdadeLida;
-    Q_Auxiliar.close();
     if (alteradoPorOutraEstacao)
         throw platform::Error(registroAlterado);
 
+    // The writes wait on no answer of each other: they go together, in the order the rules ask for them.
     const Save gravacao{idRegistro, registro.idade.idFaixa.toNumber(),
-                        registro.especie.idEspecieGado.toNumber(), session::GetDataServidor(),
+                        registro.especie.idEspecieGado.toNumber(), session::dataServidorDe(relogio),
                         session::GetUsuario()};
-    Q_Auxiliar.setStatement(statements::AtualizaRegistroAbate);
-    Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-    Q_Auxiliar.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, gravacao.idIdade);
-    Q_Auxiliar.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, gravacao.dataCronologia);
-    Q_Auxiliar.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, gravacao.usuario);
-    Q_Auxiliar.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal, gravacao.idEspecie);
-    Q_Auxiliar.execute();
-    lastSave_ = gravacao;
-
-    platform::Query Q_AuxiliarUpd(conexao);
-    Q_AuxiliarUpd.setStatement(statements::InsereHistoricoAnomalia);
+    std::vector<std::unique_ptr<platform::Query>> escritas;
+    const auto escrita = [&](const platform::Statement& statement) -> platform::Query& {
+        escritas.push_back(std::make_unique<platform::Query>(conexao));
+        escritas.back()->setStatement(statement);
+        escritas.back()->setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
+        return *escritas.back();
+    };
+    platform::Query& atualiza = escrita(statements::AtualizaRegistroAbate);
+    atualiza.setParam(QStringLiteral("ID_IDADE"), ParamType::Decimal, gravacao.idIdade);
+    atualiza.setParam(QStringLiteral("DATA_CRONOLOGIA"), ParamType::DateTime, gravacao.dataCronologia);
+    atualiza.setParam(QStringLiteral("USUARIO_CRONOLOGIA"), ParamType::Text, gravacao.usuario);
+    atualiza.setParam(QStringLiteral("ID_ESPECIE"), ParamType::Decimal, gravacao.idEspecie);
     auto excluiMotivo = [&](const QString& motivo) {
-        Q_Auxiliar.setStatement(statements::ExcluiHistoricoMotivo);
-        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_Auxiliar.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
-        Q_Auxiliar.execute();
+        escrita(statements::ExcluiHistoricoMotivo)
+            .setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
     };
     auto insereAnomalia = [&](const QString& motivo) {
-        Q_AuxiliarUpd.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_AuxiliarUpd.setParam(QStringLiteral("RESULTADO_CLASSIFICACAO"), ParamType::Text,
-                               resultadoNaoEnquadrado);
-        Q_AuxiliarUpd.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
-        Q_AuxiliarUpd.setParam(QStringLiteral("PONTO_CONTROLE"), ParamType::Text,
-                               QString::fromLatin1(desclassificacao::pontoCronologia));
-        Q_AuxiliarUpd.execute();
+        platform::Query& insere = escrita(statements::InsereHistoricoAnomalia);
+        insere.setParam(QStringLiteral("RESULTADO_CLASSIFICACAO"), ParamType::Text, resultadoNaoEnquadrado);
+        insere.setParam(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), ParamType::Text, motivo);
+        insere.setParam(QStringLiteral("PONTO_CONTROLE"), ParamType::Text,
+                        QString::fromLatin1(desclassificacao::pontoCronologia));
     };
 
     const TAnomaliaItem& idade = registro.anomalias.idade;
@@ -439,16 +525,18 @@ void RegistroAbateStore::gravaNaTransacao(const TRegistroAbate& registro, double
             insereAnomalia(idade.siglaMotivo);
         }
     }
-    if (Nullable(idIdadeLida) != registro.idade.idFaixa) {
-        Q_Auxiliar.setStatement(statements::ExcluiHistoricoCronologia);
-        Q_Auxiliar.setParam(QStringLiteral("ID_REGISTRO_ABATE"), ParamType::Decimal, idRegistro);
-        Q_Auxiliar.execute();
-    }
+    if (Nullable(idIdadeLida) != registro.idade.idFaixa)
+        escrita(statements::ExcluiHistoricoCronologia);
     const TAnomaliaItem& cronologia = registro.anomalias.cronologia;
     if (cronologia.validar && cronologia.desclassificado) {
         excluiMotivo(motivoCronologia);
         insereAnomalia(motivoCronologia);
     }
+    platform::QueryBatch gravacoes(conexao);
+    for (const auto& q : escritas)
+        gravacoes.execute(*q);
+    gravacoes.run();
+    lastSave_ = gravacao;
 }
 
 bool RegistroAbateStore::lastSaveRecorded() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/answersahead.h"
 #include "platform/error.h"
 #include "station/componenteconsulta.h"
 #include "station/desclassificacao.h"
@@ -52,6 +53,18 @@ public:
     // engines; the writes are left alone.
     void warmUp();
 
+    // ---- Questions asked ahead ----
+    // The questions of a step that wait on no answer are asked together before the step asks them one by
+    // one (one round trip on the server engine); the step's own calls below then take the answers. What a
+    // step does not take goes when the holder it got here goes: hold it for the step's length.
+    [[nodiscard]] platform::AnswersAhead::Held holdAnswersAhead() { return platform::AnswersAhead::Held(ahead_); }
+    // What the found record's lookup asks next: its lot's traceability codes and order, its DIA, the valid
+    // genres of its class, and whether its destination disqualifies under its motives.
+    void askAheadOfRecord(const TRegistroAbate& registro);
+    // What the confirmation asks: the DIA again, and whether the class of the age code (as last looked up)
+    // goes with the genre.
+    void askAheadOfConfirmation(const QString& codigoIdade, const Nullable& idEspecieGado);
+
     // ---- The slaughter record lookup ----
     // The record of a badge (tipo "C") or of a label's slaughter sequence (tipo "E") on the slaughter date,
     // for the company. True when found: its row is then the lookup's record until the next lookup.
@@ -87,8 +100,9 @@ public:
     // The key holds the genres valid for the class (any species) and nothing else; nothing without a class.
     // Asks nothing when it already does since this carcass's lookup.
     void keepOnlyValidGenresOf(const Nullable& idIdade);
-    // Whether the species is valid for the age class (0: the class-free genres only).
-    bool idadeCompativelGenero(double idIdade, double idEspecie);
+    // Whether the genre is valid for the age class (null: the class-free genres only); no genre (null or
+    // not above 0) is valid for none.
+    bool idadeCompativelGenero(const Nullable& idIdade, const Nullable& idEspecie);
 
     // The genre list of a lot (null: none, so an empty list) and a sex (empty: both), on its first row.
     void abreGeneros(const Nullable& idLoteAbate, const QString& sexo);
@@ -129,6 +143,10 @@ public:
     const ComponenteConsulta& Q_Genero() const { return Q_Genero_; }
 
 private:
+    // Runs the query, or takes the answer asked ahead for it.
+    void openOrTake(platform::Query& query);
+    platform::AnswersAhead ahead_;
+
     // An age class lookup of this carcass: the code asked (null or its text) and the class found.
     struct AgeClassAsked {
         std::optional<QString> codigo;

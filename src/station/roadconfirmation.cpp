@@ -73,6 +73,8 @@ void Road::takeScreenValues(const QString& ageText) {
     const std::optional<TEspecieGado> genero = store_->generoAtual();
     especie.idEspecieGado = genero ? genero->idEspecieGado : Nullable();
     especie.descricao = Nullable(genero ? genero->descricao.text() : QString());
+    const auto respostas = store_->holdAnswersAhead();
+    store_->askAheadOfConfirmation(ageText.trimmed(), especie.idEspecieGado);
     TDia dia;
     CarregaDIA(store_->idDiaLido(), dia);
     RegistroAbate.DIA = dia;

@@ -95,12 +95,7 @@ void Road::DBLkGeneroCloseUp(const Nullable& shown) {
 }
 
 bool Road::IdadeCompativelGenero() {
-    const Nullable& especie = RegistroAbate.especie.idEspecieGado;
-    // No genre (an empty list) is compatible with nothing: the check's query reads species 0 as "any".
-    if (especie.isNull() || especie.toNumber() <= 0)
-        return false;
-    const Nullable& idFaixa = RegistroAbate.idade.idFaixa;
-    return store_->idadeCompativelGenero(idFaixa.isNull() ? 0.0 : idFaixa.toNumber(), especie.toNumber());
+    return store_->idadeCompativelGenero(RegistroAbate.idade.idFaixa, RegistroAbate.especie.idEspecieGado);
 }
 
 } // namespace station

@@ -89,6 +89,7 @@ void Road::readingTooLong() {
 void Road::BuscaRegistroAbate(const QString& cracha, const QString& tipo, qint32 sequencia) {
     try {
         settleAgeValidation();
+        const auto respostas = store_->holdAnswersAhead();
         operacaoTela.achouProxSequencia = store_->buscaRegistroAbate(screen_.slaughterDate, cracha, tipo,
                                                                      sequencia, Parametros.defaultCompany);
         CarregaLegendaIdade();
@@ -109,6 +110,7 @@ void Road::loadFoundRecord() {
     TRegistroAbate& r = RegistroAbate;
     encontrado = true;
     store_->copiaRegistro(r);
+    store_->askAheadOfRecord(r);
     // A record without an age class has none yet: 0, which the valid-genre set reads as any class.
     vIdIdadeOld = store_->idIdadeLida();
     CarregaSiglaRastreabilidade(r.idLoteAbate.toNumber());

@@ -20,21 +20,16 @@ void Road::VerificaDesclassificacao() {
     a.cronologia.validar = false;
     a.idade.siglaMotivo = QString::fromLatin1(rules::motivoIdadeDIA);
 
-    const TDestino& destino = RegistroAbate.destino;
-    if (RegistroAbate.idLoteAbate.isNull() || destino.siglaDestinoAbate.text().isEmpty())
+    const QStringList motivos = rules::motivosValidados(RegistroAbate);
+    if (motivos.isEmpty())
         return;
-
     // Whether the destination disqualifies under the motive; a destination without a row for it does not.
     const auto desclassifica = [&](const QString& motivo) {
-        return store_->desclassifica(destino.siglaDestinoAbate.text(), motivo);
+        return store_->desclassifica(RegistroAbate.destino.siglaDestinoAbate.text(), motivo);
     };
-    if (const auto idade = desclassifica(a.idade.siglaMotivo))
+    if (const auto idade = desclassifica(motivos.front()))
         a.idade.validar = *idade;
-    // A destination without a chronology motive is asked about the age motive instead.
-    const QString motivoCronologia = destino.motivoDesclassCronologia.isNull()
-                                         ? QString::fromLatin1(rules::motivoIdadeDIA)
-                                         : destino.motivoDesclassCronologia.text();
-    if (const auto cronologia = desclassifica(motivoCronologia))
+    if (const auto cronologia = desclassifica(motivos.back()))
         a.cronologia.validar = *cronologia;
 }
 

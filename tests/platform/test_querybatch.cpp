@@ -46,7 +46,8 @@ const QVector<Column>& columns() {
 // One query of a column: its value bound, read back, twice (two rows), or no row at all.
 void bindColumn(Query& q, const Column& column, bool empty) {
     const bool sqlite = q.dialect() == Dialect::SQLite;
-    q.setSql(QStringLiteral("SELECT %1 AS %2, 1 AS LINHA FROM (SELECT 1 AS N UNION ALL SELECT 2) T WHERE :VAZIA = 0")
+    q.setSql(QStringLiteral(
+                 "SELECT %1 AS %2, 1 AS LINHA FROM (SELECT 1 AS N UNION ALL SELECT 2) T WHERE :VAZIA = 0")
                  .arg(QLatin1String(sqlite ? column.sqlite : column.server), QLatin1String(column.name)));
     q.setParam(QStringLiteral("P"), column.type, column.value);
     q.setParam(QStringLiteral("VAZIA"), ParamType::Integer, empty ? 1 : 0);
@@ -109,7 +110,8 @@ private slots:
         QSqlDatabase db = suite.openSession();
         // Not a statement the server prepares: run as it is.
         QSqlQuery create(db);
-        QVERIFY(create.exec(QStringLiteral("CREATE TEMP TABLE LOTE_TESTE (ID INTEGER PRIMARY KEY, NOME VARCHAR(10))")));
+        QVERIFY(create.exec(
+            QStringLiteral("CREATE TEMP TABLE LOTE_TESTE (ID INTEGER PRIMARY KEY, NOME VARCHAR(10))")));
         create.finish();
         const auto insert = [&](Query& q, int id) {
             q.setSql(QStringLiteral("INSERT INTO LOTE_TESTE (ID, NOME) VALUES (:ID, 'x')"));
@@ -135,8 +137,8 @@ private slots:
             q.setSql(QStringLiteral("DELETE FROM LOTE_TESTE"));
             q.execute();
         }
-        // Inside a transaction, as the station writes: one by one, the statements after a refusal would not run
-        // either.
+        // Inside a transaction, as the station writes: one by one, the statements after a refusal would not
+        // run either.
         QVERIFY(db.transaction());
         QueryBatch batch(db);
         batch.execute(first);
@@ -154,11 +156,15 @@ private slots:
         QCOMPARE(after.rowsAffected(), -1); // not run
         QVERIFY(db.rollback());
 
-        // Asked ahead, the refused question and the ones after it are not kept: each asks again itself.
+        // Asked ahead, a refused question keeps its refusal for the step that asks it; the ones after it did
+        // not run, and their steps ask them themselves.
         AnswersAhead ahead;
-        ahead.ask(db).setSql(QStringLiteral("SELECT COUNT(*) AS N FROM LOTE_TESTE"));
-        ahead.ask(db).setSql(QStringLiteral("SELECT NOPE AS N FROM LOTE_TESTE"));
-        ahead.ask(db).setSql(QStringLiteral("SELECT 2 AS N"));
+        for (const char* sql : {"SELECT COUNT(*) AS N FROM LOTE_TESTE", "SELECT NOPE AS N FROM LOTE_TESTE",
+                                "SELECT 2 AS N"}) {
+            Query question(db);
+            question.setSql(QString::fromLatin1(sql));
+            ahead.ask(question);
+        }
         ahead.send();
         Query again(db);
         again.setSql(QStringLiteral("SELECT COUNT(*) AS N FROM LOTE_TESTE"));
@@ -167,7 +173,7 @@ private slots:
         QVERIFY(!ahead.take(again)); // taken once
         Query refused(db), afterRefused(db);
         refused.setSql(QStringLiteral("SELECT NOPE AS N FROM LOTE_TESTE"));
-        QVERIFY(!ahead.take(refused));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, ahead.take(refused));
         afterRefused.setSql(QStringLiteral("SELECT 2 AS N"));
         QVERIFY(!ahead.take(afterRefused));
     }
