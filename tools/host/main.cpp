@@ -5,6 +5,8 @@
 #include "hostsettings.h"
 #include "login.h"
 #include "modulelibrary.h"
+#include "platform/logcategories.h"
+#include "stationlog.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -30,6 +32,7 @@ int run(QApplication& app, HostOptions& options) {
     try {
         if (options.login) {
             if (!logIn(module, options)) {
+                qCInfo(platform::logHost) << "the operator quit the login box";
                 module.libExit();
                 return 0;
             }
@@ -52,6 +55,52 @@ int run(QApplication& app, HostOptions& options) {
     }
     module.libExit();
     return 0;
+}
+
+// What the station log says of a start: the version, and what the host connects to and as whom (never the
+// password nor the connection text).
+QString startText(const HostOptions& options) {
+    return QStringLiteral("cronologia-host %1 started: database %2, user %3, company %4, %5, module %6")
+        .arg(QStringLiteral(CRONOLOGIA_VERSION), options.database,
+             options.user.isEmpty() ? QStringLiteral("(none given)") : options.user)
+        .arg(options.company)
+        .arg(options.demo    ? QStringLiteral("the demo")
+             : options.login ? QStringLiteral("the operator logs in")
+                             : QStringLiteral("password from the environment"),
+             options.modulePath);
+}
+
+int start(QApplication& app, HostOptions& options) {
+    try {
+        if (options.modulePath.isEmpty())
+            options.modulePath = defaultModulePath();
+        if (options.demo)
+            prepareDemo(QStringLiteral("demo"), options);
+        qCInfo(platform::logHost).noquote() << startText(options);
+        if (options.login && options.database.isEmpty()) {
+            // Opened from the desktop, nobody reads the standard error: the operator is told in a box.
+            const QString where = systemHostSettingsPath() + QStringLiteral(" (") + userHostSettingsPath() +
+                                  QStringLiteral(")");
+            const QString missing =
+                QStringLiteral("no suite database: give --database, or Database= under [Station] in ") +
+                where;
+            printError(missing);
+            qCWarning(platform::logHost).noquote() << QStringLiteral("could not start: ") + missing;
+            QMessageBox::critical(
+                nullptr, QStringLiteral("Ponto de Classificação de Cronologia"),
+                QStringLiteral("Nenhum banco de dados configurado para a estação.\nInforme-o "
+                               "em [Station] Database= de ") +
+                    where + QStringLiteral("."));
+            return 1;
+        }
+        const int status = run(app, options);
+        qCInfo(platform::logHost) << "stopped";
+        return status;
+    } catch (const HostError& e) {
+        printError(e.message());
+        qCWarning(platform::logHost).noquote() << QStringLiteral("stopped on an error: ") + e.message();
+        return 1;
+    }
 }
 
 QStringList argumentsOf(int argc, char* argv[]) {
@@ -79,28 +128,7 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("cronologia-host"));
-    try {
-        if (options.modulePath.isEmpty())
-            options.modulePath = defaultModulePath();
-        if (options.demo)
-            prepareDemo(QStringLiteral("demo"), options);
-        if (options.login && options.database.isEmpty()) {
-            // Opened from the desktop, nobody reads the standard error: the operator is told in a box.
-            const QString where = systemHostSettingsPath() + QStringLiteral(" (") + userHostSettingsPath() +
-                                  QStringLiteral(")");
-            printError(
-                QStringLiteral("no suite database: give --database, or Database= under [Station] in ") +
-                where);
-            QMessageBox::critical(
-                nullptr, QStringLiteral("Ponto de Classificação de Cronologia"),
-                QStringLiteral("Nenhum banco de dados configurado para a estação.\nInforme-o "
-                               "em [Station] Database= de ") +
-                    where + QStringLiteral("."));
-            return 1;
-        }
-        return run(app, options);
-    } catch (const HostError& e) {
-        printError(e.message());
-        return 1;
-    }
+    StationLog log(stationLogFolder());
+    log.install();
+    return start(app, options);
 }
