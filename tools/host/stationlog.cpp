@@ -43,11 +43,21 @@ QString isoTime(const QDateTime& time) {
 
 QString oneLine(const QString& text) {
     static const QRegularExpression lineBreaks(QStringLiteral("\\s*[\\r\\n]+\\s*"));
-    QString line = text.trimmed().replace(lineBreaks, QStringLiteral(" | "));
+    QString line = text;
     for (QChar& c : line)
-        if (c.category() == QChar::Other_Control)
+        if (c.category() == QChar::Other_Control && c != u'\r' && c != u'\n')
             c = u' ';
-    return line;
+    return line.trimmed().replace(lineBreaks, QStringLiteral(" | "));
+}
+
+const QString kReasonAfter = QStringLiteral(": ");
+
+// Qt's warnings say what failed, then after a colon why: "Unable to free statement: no connection to the
+// server". The station's own events are folded only when they are the same to the letter.
+QString failureOf(const QString& category, const QString& text) {
+    if (category.startsWith(QLatin1String("cronologia.")) || !text.contains(kReasonAfter))
+        return QString();
+    return text.section(kReasonAfter, 0, 0);
 }
 
 } // namespace
@@ -77,11 +87,15 @@ void StationLog::install() {
 }
 
 QByteArray StationLog::line(const QDateTime& time, QtMsgType type, const QString& category,
-                            const QString& text, int repeats) {
+                            const QString& text, int repeats, const QString& lastText) {
     QString line =
         isoTime(time) + u' ' + levelName(type) + u' ' + category + QStringLiteral(": ") + oneLine(text);
-    if (repeats > 1)
+    if (repeats > 1 && (lastText.isEmpty() || lastText == text))
         line += QStringLiteral(" (repeated %1 times)").arg(repeats);
+    else if (repeats > 1)
+        line += QStringLiteral(" (repeated %1 times, the last: %2)")
+                    .arg(repeats)
+                    .arg(oneLine(lastText.section(kReasonAfter, 1)));
     return line.toUtf8() + '\n';
 }
 
@@ -94,8 +108,11 @@ void StationLog::handle(QtMsgType type, const QMessageLogContext& context, const
 void StationLog::take(QtMsgType type, const QString& category, const QString& text) {
     const QMutexLocker lock(&mutex_);
     const QDateTime now = QDateTime::currentDateTime();
-    if (held_ && held_->type == type && held_->category == category && held_->text == text) {
+    const QString failure = failureOf(category, text);
+    if (held_ && held_->type == type && held_->category == category &&
+        (held_->text == text || (!failure.isEmpty() && failure == failureOf(category, held_->text)))) {
         ++held_->repeats;
+        held_->lastText = text;
         return;
     }
     writeHeld();
@@ -104,7 +121,7 @@ void StationLog::take(QtMsgType type, const QString& category, const QString& te
         write(line(now, type, category, text));
         return;
     }
-    held_ = Held{now, type, category, text, 1};
+    held_ = Held{now, type, category, text, 1, QString()};
     quiet_.start(kQuietMs);
 }
 
@@ -118,7 +135,7 @@ void StationLog::writeHeld() {
         return;
     const Held held = *held_;
     held_.reset();
-    write(line(held.time, held.type, held.category, held.text, held.repeats));
+    write(line(held.time, held.type, held.category, held.text, held.repeats, held.lastText));
 }
 
 void StationLog::write(const QByteArray& text) {

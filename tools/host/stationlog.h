@@ -13,9 +13,11 @@
 // The host program's station log, for the people who support the line. It turns the station's categories
 // on (platform/logcategories.h; QT_LOGGING_RULES still turns any of them off, or on, over that) and takes
 // every message of the process, Qt's own included: one line each, with its time, on the standard error and
-// in the log file. The same message repeated in a row (the database driver's warnings at a reconnect) is
-// held and written once, with its count. A log file that cannot be written leaves the standard error
-// alone, and one line there says why: the log never stops the station.
+// in the log file. The same message repeated in a row is held and written once, with its count; so is a
+// burst of the same warning of Qt's with different reasons (the database driver's "Unable to free
+// statement: ..." for each statement of a lost session), with the first reason and the last. A log file
+// that cannot be written leaves the standard error alone, and one line there says why: the log never stops
+// the station.
 class StationLog {
 public:
     // Made after the application object, on its thread.
@@ -32,9 +34,10 @@ public:
 
     // "2026-12-18T05:01:02.345-03:00 warning default: text (repeated 23 times)", and a line break: local
     // time with milliseconds and offset, the level, the category, and the text on one line (its own line
-    // breaks become " | ").
+    // breaks become " | "). A burst whose last message differed from its first ends with
+    // "(repeated 23 times, the last: <the last one's reason>)".
     static QByteArray line(const QDateTime& time, QtMsgType type, const QString& category,
-                           const QString& text, int repeats = 1);
+                           const QString& text, int repeats = 1, const QString& lastText = QString());
 
 private:
     struct Held {
@@ -43,6 +46,7 @@ private:
         QString category;
         QString text;
         int repeats;
+        QString lastText;
     };
 
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& text);
