@@ -187,7 +187,7 @@ void TGlobal_Library::reconnect(int connectTimeoutSeconds) {
         throw;
     }
     qCInfo(platform::logSession).noquote()
-        << QStringLiteral("connection back after %1 s")
+        << QStringLiteral("connection back, %1 s after it was found lost")
                .arg(static_cast<double>(lostSince_.elapsed()) / 1000.0, 0, 'f', 1);
     lostSince_.invalidate();
 }

@@ -1,7 +1,6 @@
 #include "logfile.h"
 #include "platform/logcategories.h"
 #include "station/classificacaocronologia.h"
-#include "station/road.h"
 #include "stationlog.h"
 #include "support/engine.h"
 #include "support/failingtrigger.h"
@@ -363,8 +362,7 @@ private slots:
             return qsizetype(-1);
         };
         const qsizetype lost = firstStarting(QStringLiteral("warning cronologia.session: connection lost"));
-        const qsizetype back =
-            firstStarting(QStringLiteral("info cronologia.session: connection back after"));
+        const qsizetype back = firstStarting(QStringLiteral("info cronologia.session: connection back, "));
         QVERIFY2(lost >= 0 && back > lost, qPrintable(lines.join(u'\n')));
         QCOMPARE(events.filter(QStringLiteral("classification saved")).size(), 2);
     }
