@@ -1,3 +1,4 @@
+#include "hoststation.h"
 #include "logfile.h"
 #include "platform/logcategories.h"
 #include "station/classificacaocronologia.h"
@@ -8,12 +9,18 @@
 #include "support/pseudoterminal.h"
 #include "support/roadplant.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QLoggingCategory>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -365,6 +372,97 @@ private slots:
         const qsizetype back = firstStarting(QStringLiteral("info cronologia.session: connection back, "));
         QVERIFY2(lost >= 0 && back > lost, qPrintable(lines.join(u'\n')));
         QCOMPARE(events.filter(QStringLiteral("classification saved")).size(), 2);
+    }
+
+    // The host's run of its demo, as the host program makes it with the log on: its start, the session, a
+    // carcass the operator classifies by keyboard and the stop are in the file.
+    void hostLogsTheDemosSession() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("The module runs once a process, and --demo makes an embedded demo database");
+        QTemporaryDir work;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(work.path()));
+        const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+        const QString folder = work.filePath(QStringLiteral("state/plontari"));
+        StationLog log(folder);
+        log.install();
+        HostOptions options;
+        options.demo = true;
+        options.modulePath = QStringLiteral(CRONOLOGIA_MODULE);
+        QString classified;
+        QTimer operatorAtTheStation;
+        QObject::connect(&operatorAtTheStation, &QTimer::timeout, [&] {
+            auto* cracha = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!cracha || cracha->objectName() != QLatin1String("edtCracha"))
+                return;
+            operatorAtTheStation.stop();
+            classified = classifyADemoCarcass(work.filePath(QStringLiteral("demo/cronologia.db")), cracha);
+            for (QWidget* window : QApplication::topLevelWidgets())
+                window->close();
+        });
+        operatorAtTheStation.start(50);
+        QCOMPARE(runStation(*qobject_cast<QApplication*>(QCoreApplication::instance()), options), 0);
+        log.flush();
+
+        QVERIFY(!classified.isEmpty());
+        const QStringList lines = logLines(folder);
+        const QString all = lines.join(u'\n');
+        QCOMPARE(linesStarting(lines, QStringLiteral("info cronologia.host: cronologia-host 1.")).size(), 1);
+        QCOMPARE(linesStarting(lines, QStringLiteral("info cronologia.session: connected to ")).size(), 1);
+        QVERIFY2(
+            linesStarting(lines, QStringLiteral("info cronologia.station: classification saved: record "))
+                    .filter(classified)
+                    .size() == 1,
+            qPrintable(classified + u'\n' + all));
+        QVERIFY2(lines.last().endsWith(QLatin1String(" info cronologia.host: stopped")), qPrintable(all));
+        QCOMPARE(modeOf(folder + QStringLiteral("/cronologia-host.log")), mode_t(0600));
+        const QSettings login(work.filePath(QStringLiteral("demo/credentials")), QSettings::IniFormat);
+        const QSettings module(work.filePath(QStringLiteral("demo/cronologia.ini")), QSettings::IniFormat);
+        for (const QString& secret : {login.value(QStringLiteral("Demo/Password")).toString(),
+                                      module.value(QStringLiteral("Database/RolePassword")).toString()}) {
+            QVERIFY(secret.size() > 20);
+            QVERIFY(!all.contains(secret));
+        }
+    }
+
+private:
+    // A badge of today's whose class on file its genre admits, typed with the class as the operator types
+    // them; answers ", badge <n>, class <code>," as the log tells it.
+    static QString classifyADemoCarcass(const QString& database, QLineEdit* cracha) {
+        QString badge, code;
+        {
+            QSqlDatabase peek = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            peek.setDatabaseName(database);
+            peek.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            QSqlQuery q(peek);
+            if (peek.open() &&
+                q.exec(QStringLiteral(
+                    "SELECT r.CRACHA, i.CODIGO_IDADE FROM REGISTRO_ABATE r "
+                    "JOIN IDADE i ON i.ID_IDADE = r.ID_IDADE "
+                    "JOIN ESPECIE_GADO e ON e.ID_ESPECIE_GADO = r.ID_ESPECIE "
+                    "JOIN GENERO_IDADE g ON g.ID_GENERO = e.ID_GENERO AND g.ID_IDADE = r.ID_IDADE "
+                    "WHERE r.CRACHA IS NOT NULL AND r.DATA_ABATE = (SELECT max(DATA_ABATE) FROM "
+                    "REGISTRO_ABATE) "
+                    "ORDER BY r.CRACHA LIMIT 1")) &&
+                q.next()) {
+                badge = q.value(0).toString();
+                code = q.value(1).toString();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
+        if (badge.isEmpty())
+            return QString();
+        QTest::keyClicks(cracha, badge);
+        QTest::keyClick(cracha, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        auto* idade = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!idade || idade->objectName() != QLatin1String("edtIdade"))
+            return QString();
+        idade->clear();
+        QTest::keyClicks(idade, code);
+        QTest::keyClick(idade, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        return QStringLiteral(", badge %1, class %2,").arg(badge, code);
     }
 };
 
