@@ -28,10 +28,16 @@ files=$(dpkg -L cronologia)
 cronologia-host --version
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
-# The desktop entry's command: the demo made in the user's data folder, the station shown, then closed.
-HOME=$home QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' cronologia-demo --close-after 3000
+# The desktop entry's command: the demo made in the user's data folder, the station shown, then closed, its
+# session in the user's station log.
+HOME=$home XDG_STATE_HOME=$home/.local/state QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' \
+  cronologia-demo --close-after 3000
 [ -f "$home/.local/share/plontari/demo/cronologia.db" ] || {
   echo "package.sh: the installed demo made no database" >&2
+  exit 1
+}
+grep -q ' info cronologia.host: stopped$' "$home/.local/state/plontari/cronologia-host.log" || {
+  echo "package.sh: the installed station logged no session" >&2
   exit 1
 }
 apt-get purge -y cronologia >/dev/null

@@ -1,6 +1,8 @@
 #include "platform/error.h"
+#include "platform/logcategories.h"
 #include "platform/readerport.h"
 
+#include <QSerialPort>
 #include <QTimer>
 
 #include <algorithm>
@@ -23,6 +25,8 @@ qint64 ComPort::lostForMs() const {
 void ComPort::lose() {
     if (!Connected())
         return;
+    qCWarning(logReader).noquote()
+        << QStringLiteral("reader port %1 lost: %2").arg(settings_.port, serial_->errorString());
     closeDevice();
     if (!reopenWhenLost_)
         return;
@@ -40,6 +44,10 @@ void ComPort::endReopen() {
 void ComPort::reopen() {
     try {
         openDevice();
+        qCInfo(logReader).noquote() << QStringLiteral("reader port %1 back after %2 s")
+                                           .arg(settings_.port)
+                                           .arg(static_cast<double>(lostSince_.elapsed()) / 1000.0, 0, 'f',
+                                                1);
         lostSince_.invalidate();
     } catch (const Error&) {
         reopenDelayMs_ = std::min(2 * reopenDelayMs_, maxReopenDelayMs);

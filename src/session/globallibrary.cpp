@@ -1,6 +1,7 @@
 #include "session/globallibrary.h"
 
 #include "platform/error.h"
+#include "platform/logcategories.h"
 #include "platform/preparedstatements.h"
 #include "platform/query.h"
 #include "platform/sqlerror.h"
@@ -156,9 +157,15 @@ void TGlobal_Library::connect() {
     company_ = defaultCompany();
     DBXConnectionAfterConnect(db);
     setUp_ = true;
+    lostSince_.invalidate();
+    qCInfo(platform::logSession).noquote()
+        << QStringLiteral("connected to %1 (%2) as %3, company %4")
+               .arg(params_.databaseName, settings.driver, params_.userName)
+               .arg(company_);
 }
 
 void TGlobal_Library::reconnect(int connectTimeoutSeconds) {
+    noteLost(QString());
     QSqlDatabase db = DBXConnection();
     // The old connection's statements must not be run by name on the new one, which has none of them.
     platform::PreparedStatements::forgetAll(db);
@@ -166,16 +173,32 @@ void TGlobal_Library::reconnect(int connectTimeoutSeconds) {
     try {
         open(db, settings_, connectTimeoutSeconds);
     } catch (const platform::DatabaseError& e) {
+        qCWarning(platform::logSession).noquote() << QStringLiteral("connection not back: ") + e.message();
         throw platform::ConnectionLost(e.message());
     }
     try {
         DBXConnectionAfterConnect(db);
-    } catch (...) {
+    } catch (const std::exception& e) {
         // A session without its role or company is no session to go on with: still lost.
         platform::PreparedStatements::forgetAll(db);
         db.close();
+        qCWarning(platform::logSession).noquote()
+            << QStringLiteral("connection not back, its set-up failed: ") + QString::fromUtf8(e.what());
         throw;
     }
+    qCInfo(platform::logSession).noquote()
+        << QStringLiteral("connection back, %1 s after it was found lost")
+               .arg(static_cast<double>(lostSince_.elapsed()) / 1000.0, 0, 'f', 1);
+    lostSince_.invalidate();
+}
+
+void TGlobal_Library::noteLost(const QString& detail) {
+    if (lostSince_.isValid())
+        return;
+    lostSince_.start();
+    qCWarning(platform::logSession).noquote()
+        << (detail.isEmpty() ? QStringLiteral("connection lost")
+                             : QStringLiteral("connection lost: ") + detail);
 }
 
 void TGlobal_Library::open(QSqlDatabase& db, const ModuleSettings& settings, int connectTimeoutSeconds) {

@@ -2,6 +2,7 @@
 
 #include "session/modulesettings.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
@@ -78,6 +79,9 @@ public:
     // fails closes the new connection and lets its error through. The server engine's connection is given
     // the time given here to be made.
     void reconnect(int connectTimeoutSeconds = kServerConnectTimeoutSeconds);
+    // The session was found lost (the driver's account of it, empty when it gave none): the station log
+    // tells it once, until the session is made anew.
+    void noteLost(const QString& detail);
 
     // The session set-up, run on each connect: role, language settings, the session's company (at connect,
     // "DEFAULT COMPANY").
@@ -100,6 +104,7 @@ private:
     ConnectionParams params_;
     double company_ = 0; // the session's company, set up again on a new connection
     bool setUp_ = false;
+    QElapsedTimer lostSince_; // valid from a loss noted until the session is made anew
 };
 
 // The session of the module: created by the module's start-up, released by LibExit.

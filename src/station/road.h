@@ -232,6 +232,9 @@ private:
     void refuseIdentification();
     bool passesChecks();
     void saveClassification();
+    // The carcass a save is for, as the station log tells it: its record and identification, the class and
+    // genre, and the chronology motive when there is one.
+    QString classificationForLog() const;
     void clearScreen(const QString& finalMessage);
     void clearScreenAfterFailure();
     void restartCycle();

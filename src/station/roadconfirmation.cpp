@@ -4,11 +4,28 @@
 #include "station/road.h"
 
 #include "platform/error.h"
+#include "platform/logcategories.h"
 #include "station/registroabatestore.h"
+
+#include <exception>
 
 namespace station {
 
 using Field = Screen::Field;
+
+namespace {
+
+QString reasonOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("an error without a message");
+    }
+}
+
+} // namespace
 
 void Road::btnConfirmaClick() {
     try {
@@ -17,6 +34,8 @@ void Road::btnConfirmaClick() {
         reportLostCommit(loss);
         restartCycle();
     } catch (const platform::ConnectionLost& loss) {
+        qCWarning(platform::logStation).noquote()
+            << QStringLiteral("classification NOT saved, the connection was lost: ") + classificationForLog();
         reportLostConnection(loss, true);
         restartCycle();
     }
@@ -32,6 +51,9 @@ void Road::confirmClassification() {
     } catch (...) {
         // Not saved, and nothing on screen may look as if it could still be; the error itself goes on to the
         // default error display once the screen waits for the next carcass.
+        qCWarning(platform::logStation).noquote() << QStringLiteral("classification NOT saved: ") +
+                                                         classificationForLog() + QStringLiteral(": ") +
+                                                         reasonOf(std::current_exception());
         clearScreenAfterFailure();
         restartCycle();
         throw;
@@ -44,13 +66,31 @@ void Road::saveClassification() {
         chooseChronologyMotive();
         store_->gravaClassificacao(RegistroAbate, vIdIdadeOld, vMotivoRecurssivo);
     } catch (const FalhaGravacao& falha) {
+        qCWarning(platform::logStation).noquote() << QStringLiteral("classification NOT saved: ") +
+                                                         classificationForLog() + QStringLiteral(": ") +
+                                                         falha.message();
         clearScreenAfterFailure();
         requests_.warning =
             Screen::Warning{QStringLiteral(".:: Advertência ::."),
                             QStringLiteral("Problemas ao salvar dados.") + QChar(13) + falha.message()};
         return;
     }
+    qCInfo(platform::logStation).noquote()
+        << QStringLiteral("classification saved: ") + classificationForLog();
     clearScreen(waitingForReading());
+}
+
+QString Road::classificationForLog() const {
+    const TRegistroAbate& r = RegistroAbate;
+    QString text =
+        QStringLiteral("record %1, %2 %3, class %4, genre %5 (%6)")
+            .arg(r.idRegistroAbate.text(),
+                 badgeStation() ? QStringLiteral("badge") : QStringLiteral("sequence"),
+                 badgeStation() ? r.numeroCracha.text() : r.sequenciaAbate.text(), r.idade.codigoFaixa.text(),
+                 r.especie.descricao.text(), r.especie.idEspecieGado.text());
+    if (!vMotivoRecurssivo.isEmpty())
+        text += QStringLiteral(", chronology motive ") + vMotivoRecurssivo;
+    return text;
 }
 
 void Road::restartCycle() {

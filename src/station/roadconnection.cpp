@@ -7,6 +7,7 @@
 #include "station/road.h"
 
 #include "platform/error.h"
+#include "platform/logcategories.h"
 #include "session/globallibrary.h"
 #include "station/registroabatestore.h"
 
@@ -43,11 +44,12 @@ void Road::readOnSession(const std::function<void()>& reading) {
     try {
         reading();
         return;
-    } catch (const platform::ConnectionLost&) {
+    } catch (const platform::ConnectionLost& loss) {
         // Found out only now: the server ended the session while the station waited. A lookup writes
         // nothing that lasts, so it runs once more on a new session.
         if (!library || since.elapsed() > newSessionWithinReadingMs)
             throw;
+        library->noteLost(loss.detail());
     }
     renewSession(*library, session::kServerConnectTimeoutSeconds);
     reading();
@@ -65,6 +67,8 @@ void Road::reportLostConnection(const platform::ConnectionLost& loss, bool durin
         return;
     reportingLoss_ = true;
     const auto done = qScopeGuard([this] { reportingLoss_ = false; });
+    if (session::Global_Library)
+        session::Global_Library->noteLost(loss.detail());
     // The key table it would have narrowed went with the session.
     ageLeftUnvalidated_.reset();
     if (!duringSave) {
@@ -91,8 +95,10 @@ void Road::warnOfLoss(const platform::ConnectionLost& loss, const QString& outco
 void Road::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
     enum class Outcome { Recorded, NotRecorded, Unknown };
     Outcome outcome = Outcome::Unknown;
+    const QString classification = classificationForLog();
     try {
         if (session::Global_Library) {
+            session::Global_Library->noteLost(loss.detail());
             renewSession(*session::Global_Library, outcomeConnectSeconds);
             outcome = store_->lastSaveRecorded() ? Outcome::Recorded : Outcome::NotRecorded;
         }
@@ -101,12 +107,23 @@ void Road::reportLostCommit(const platform::CommitOutcomeUnknown& loss) {
     }
     switch (outcome) {
     case Outcome::Recorded:
+        qCInfo(platform::logStation).noquote()
+            << QStringLiteral("classification saved (the connection was lost after its commit, which a new "
+                              "session found on file): ") +
+                   classification;
         clearScreen(waitingForReading());
         return;
     case Outcome::NotRecorded:
+        qCWarning(platform::logStation).noquote()
+            << QStringLiteral("classification NOT saved, the connection was lost during its commit: ") +
+                   classification;
         reportLostConnection(loss, true);
         return;
     case Outcome::Unknown:
+        qCWarning(platform::logStation).noquote()
+            << QStringLiteral("classification perhaps NOT saved, the connection was lost during its commit "
+                              "and no new session could tell: ") +
+                   classification;
         clearScreen(QStringLiteral("Conexão perdida! Gravação NÃO confirmada. ") + readAgainPrompt());
         warnOfLoss(loss, QStringLiteral("Não foi possível saber se a classificação foi gravada. ") +
                              readAgainPrompt() + QStringLiteral(" A tela mostrará a idade gravada."));

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -23,14 +24,17 @@ class TestHost : public QObject {
     };
 
     // Offscreen, unless told that the host has no display: then the platform is one that needs one.
+    // The station log goes to the state folder under temp (see logOf), unless `extra` says otherwise.
     static Run runHost(const QStringList& arguments, const QString& password, const QString& settingsPath,
                        const QString& temp, const QString& workingDirectory = QString(),
-                       bool withoutDisplay = false) {
+                       bool withoutDisplay = false, const QProcessEnvironment& extra = {}) {
         QProcess host;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("CRONOLOGIA_PASSWORD"), password);
         environment.insert(QStringLiteral("CRONOLOGIA_CONFIG"), settingsPath);
         environment.insert(QStringLiteral("TMPDIR"), temp);
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), temp + QStringLiteral("/state"));
+        environment.insert(extra);
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"),
                            withoutDisplay ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
         if (withoutDisplay) {
@@ -48,6 +52,12 @@ class TestHost : public QObject {
         return {host.exitStatus() == QProcess::NormalExit ? host.exitCode() : -1,
                 QString::fromLocal8Bit(host.readAllStandardError()),
                 QString::fromLocal8Bit(host.readAllStandardOutput())};
+    }
+
+    static QString logFolder(const QString& temp) { return temp + QStringLiteral("/state/plontari"); }
+    static QString logOf(const QString& temp) {
+        QFile file(logFolder(temp) + QStringLiteral("/cronologia-host.log"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
 
 private slots:
@@ -97,6 +107,63 @@ private slots:
         if (exitCode == 0)
             QVERIFY2(!run.errors.contains(QLatin1String("cronologia-host:")), qPrintable(run.errors));
         QVERIFY(!run.errors.contains(password));
+        const QString log = logOf(temp.path());
+        QVERIFY2(
+            log.contains(exitCode == 0
+                             ? QLatin1String(" info cronologia.host: stopped\n")
+                             : QLatin1String(" warning cronologia.host: stopped on an error: DBSyncXE: ")),
+            qPrintable(log));
+        QVERIFY(!log.contains(password));
+    }
+
+    // The demo's session in the station log, in the user's state folder: its start, its connection and its
+    // stop, the same lines on the standard error, no password of the demo's anywhere, the file the owner's
+    // alone; QT_LOGGING_RULES turns a category off; a state folder that cannot be had leaves the standard
+    // error, and the station runs.
+    void demoRunIsLogged_data() {
+        QTest::addColumn<QString>("rules");
+        QTest::addColumn<bool>("stateUsable");
+        QTest::addColumn<bool>("connectedLine");
+        QTest::newRow("the host's rules") << "qt.qpa.*=false" << true << true;
+        QTest::newRow("the session silenced") << "qt.qpa.*=false;cronologia.session=false" << true << false;
+        QTest::newRow("no state folder to have") << "qt.qpa.*=false" << false << true;
+    }
+    void demoRunIsLogged() {
+        if (currentEngine() == Engine::Server)
+            QSKIP("--demo makes an embedded demo database in its folder");
+        QFETCH(QString, rules);
+        QFETCH(bool, stateUsable);
+        QFETCH(bool, connectedLine);
+        QTemporaryDir work;
+        QProcessEnvironment extra;
+        extra.insert(QStringLiteral("QT_LOGGING_RULES"), rules);
+        if (!stateUsable) {
+            QFile file(work.filePath(QStringLiteral("state")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const Run run = runHost(QStringList{"--demo", "--close-after", "300"}, QString(),
+                                QStringLiteral("/none"), work.path(), work.path(), false, extra);
+        QCOMPARE(run.exitCode, 0);
+        const QString log = stateUsable ? logOf(work.path()) : run.errors;
+        QVERIFY2(log.contains(QLatin1String(" info cronologia.host: cronologia-host 1.")), qPrintable(log));
+        QVERIFY2(log.contains(QLatin1String(" info cronologia.host: stopped\n")), qPrintable(log));
+        QCOMPARE(log.contains(QLatin1String(" info cronologia.session: connected to ")), connectedLine);
+        const QSettings login(work.filePath(QStringLiteral("demo/credentials")), QSettings::IniFormat);
+        const QSettings module(work.filePath(QStringLiteral("demo/cronologia.ini")), QSettings::IniFormat);
+        for (const QString& secret : {login.value(QStringLiteral("Demo/Password")).toString(),
+                                      module.value(QStringLiteral("Database/RolePassword")).toString()}) {
+            QVERIFY(secret.size() > 20);
+            QVERIFY(!log.contains(secret) && !run.errors.contains(secret));
+        }
+        if (!stateUsable) {
+            QCOMPARE(run.errors.count(QLatin1String("the station log goes to the standard error only")), 1);
+            return;
+        }
+        for (const QString& line : log.split(u'\n', Qt::SkipEmptyParts))
+            QVERIFY2(run.errors.contains(line), qPrintable(line));
+        QCOMPARE(modeOf(logFolder(work.path())) & 0777, mode_t(0700));
+        QCOMPARE(modeOf(logFolder(work.path()) + QStringLiteral("/cronologia-host.log")) & 0777,
+                 mode_t(0600));
     }
 
     // Help, version and a bad command line are answered before any window system starts.

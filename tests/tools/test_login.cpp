@@ -3,6 +3,7 @@
 #include "login.h"
 #include "logindialog.h"
 #include "modulelibrary.h"
+#include "stationlog.h"
 #include "support/engine.h"
 #include "support/sessionfixture.h"
 #include "support/suitedbfixture.h"
@@ -12,8 +13,11 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 
@@ -64,8 +68,13 @@ private slots:
         options.login = true;
         ModuleLibrary module(QStringLiteral(CRONOLOGIA_MODULE));
         ScriptedLogin dialog(options, {QStringLiteral("errada"), db.credentials().password});
+        QTemporaryDir logFolder;
+        auto log = std::make_unique<StationLog>(logFolder.path());
+        log->install();
 
         const bool loggedIn = logIn(module, options, dialog);
+        log.reset();
+        QLoggingCategory::setFilterRules(QString());
         QVERIFY2(loggedIn, qPrintable(dialog.shown.join(u'|')));
         QCOMPARE(dialog.shown.size(), 2);
         QVERIFY(dialog.shown[0].isEmpty());
@@ -78,6 +87,16 @@ private slots:
         QVERIFY(!text.contains(db.credentials().password.toUtf8()) && !text.contains("errada"));
         QCOMPARE(saved.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
+        // The refusal and the session in the station log, neither password.
+        QFile logFile(logFolder.filePath(QStringLiteral("cronologia-host.log")));
+        QVERIFY(logFile.open(QIODevice::ReadOnly));
+        const QString logged = QString::fromUtf8(logFile.readAll());
+        QVERIFY2(logged.contains(QStringLiteral(" warning cronologia.host: login of %1 refused: ORA-01017")
+                                     .arg(db.credentials().user)),
+                 qPrintable(logged));
+        QVERIFY2(logged.contains(QLatin1String(" info cronologia.session: connected to ")),
+                 qPrintable(logged));
+        QVERIFY(!logged.contains(db.credentials().password) && !logged.contains(QLatin1String("errada")));
         module.libExit();
     }
 

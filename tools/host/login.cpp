@@ -3,6 +3,7 @@
 #include "hostsettings.h"
 #include "logindialog.h"
 #include "modulelibrary.h"
+#include "platform/logcategories.h"
 
 bool logIn(ModuleLibrary& module, HostOptions& options) {
     LoginDialog dialog(options.user, options.company, options.database);
@@ -24,6 +25,8 @@ bool logIn(ModuleLibrary& module, HostOptions& options, LoginDialog& dialog) {
             return true;
         } catch (const ModuleError& e) {
             options.password.clear();
+            qCWarning(platform::logHost).noquote()
+                << QStringLiteral("login of %1 refused: %2").arg(options.user, e.reason());
             dialog.refused(e.reason());
         }
     }
