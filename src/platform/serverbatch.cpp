@@ -303,7 +303,8 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
             const ExecStatusType status = PQresultStatus(result.get());
             if (status == PGRES_PIPELINE_ABORTED)
                 continue;
-            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+            if (status == PGRES_FATAL_ERROR || status == PGRES_NONFATAL_ERROR ||
+                status == PGRES_BAD_RESPONSE) {
                 if (PQstatus(connection) != CONNECTION_OK)
                     broken(connection);
                 answer.error = statementError(result.get());

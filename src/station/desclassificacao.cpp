@@ -31,8 +31,8 @@ QStringList motivosValidados(const TRegistroAbate& registro) {
     if (registro.idLoteAbate.isNull() || destino.siglaDestinoAbate.text().isEmpty())
         return {};
     const QString motivoIdade = QString::fromLatin1(motivoIdadeDIA);
-    return {motivoIdade,
-            destino.motivoDesclassCronologia.isNull() ? motivoIdade : destino.motivoDesclassCronologia.text()};
+    return {motivoIdade, destino.motivoDesclassCronologia.isNull() ? motivoIdade
+                                                                   : destino.motivoDesclassCronologia.text()};
 }
 
 bool foraDaJanela(const TDestino& destino, const Nullable& faixaFinal) {

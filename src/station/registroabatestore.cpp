@@ -181,7 +181,8 @@ void RegistroAbateStore::askAheadOfConfirmation(const QString& codigoIdade, cons
     const std::optional<QString> codigo = codigoIdade.isEmpty() ? std::nullopt : std::optional(codigoIdade);
     if (ageClassAsked_ && ageClassAsked_->codigo == codigo && temGenero(idEspecieGado)) {
         platform::Query compativel = *Q_ValidaIdadeGenero_;
-        bindGenerosValidos(compativel, classeOuNenhuma(ageClassAsked_->idade.idFaixa), idEspecieGado.toNumber());
+        bindGenerosValidos(compativel, classeOuNenhuma(ageClassAsked_->idade.idFaixa),
+                           idEspecieGado.toNumber());
         ahead_.ask(compativel);
     }
     ahead_.send();

@@ -57,7 +57,9 @@ public:
     // The questions of a step that wait on no answer are asked together before the step asks them one by
     // one (one round trip on the server engine); the step's own calls below then take the answers. What a
     // step does not take goes when the holder it got here goes: hold it for the step's length.
-    [[nodiscard]] platform::AnswersAhead::Held holdAnswersAhead() { return platform::AnswersAhead::Held(ahead_); }
+    [[nodiscard]] platform::AnswersAhead::Held holdAnswersAhead() {
+        return platform::AnswersAhead::Held(ahead_);
+    }
     // What the found record's lookup asks next: its lot's traceability codes and order, its DIA, the valid
     // genres of its class, and whether its destination disqualifies under its motives.
     void askAheadOfRecord(const TRegistroAbate& registro);

@@ -159,8 +159,8 @@ private slots:
         // Asked ahead, a refused question keeps its refusal for the step that asks it; the ones after it did
         // not run, and their steps ask them themselves.
         AnswersAhead ahead;
-        for (const char* sql : {"SELECT COUNT(*) AS N FROM LOTE_TESTE", "SELECT NOPE AS N FROM LOTE_TESTE",
-                                "SELECT 2 AS N"}) {
+        for (const char* sql :
+             {"SELECT COUNT(*) AS N FROM LOTE_TESTE", "SELECT NOPE AS N FROM LOTE_TESTE", "SELECT 2 AS N"}) {
             Query question(db);
             question.setSql(QString::fromLatin1(sql));
             ahead.ask(question);
