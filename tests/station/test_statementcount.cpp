@@ -32,6 +32,10 @@ class TestStatementCount : public QObject {
         qint64 age = 0;
         qint64 genre = 0;
         qint64 confirmation = 0;
+        // The round trips of the lookup and the confirmation (the server sends what waits on no answer
+        // together).
+        qint64 lookupTrips = 0;
+        qint64 confirmationTrips = 0;
     };
 
     // The carcass of a badge classified with the age code along the road, and what each step sent.
@@ -43,6 +47,11 @@ class TestStatementCount : public QObject {
             const qint64 now = platform::StatementCount::of(db);
             return now - std::exchange(before, now);
         };
+        qint64 tripsBefore = platform::StatementCount::roundTripsOf(db);
+        const auto tripsSince = [&] {
+            const qint64 now = platform::StatementCount::roundTripsOf(db);
+            return now - std::exchange(tripsBefore, now);
+        };
         auto* const ageField = control<QLineEdit>(w, "edtIdade");
         if (way == Way::Typed) {
             if (QApplication::focusWidget() != control<QLineEdit>(w, "edtCracha"))
@@ -50,10 +59,12 @@ class TestStatementCount : public QObject {
             digita(badge);
             tecla(Qt::Key_Return);
             sent.lookup = since();
+            sent.lookupTrips = tripsSince();
             tecla(Qt::Key_F6); // the Enter moved on from the age field the lookup opened
         } else {
             w->ComDataPacketPacket(badge);
             sent.lookup = since();
+            sent.lookupTrips = tripsSince();
         }
         if (QApplication::focusWidget() != ageField)
             return {};
@@ -66,8 +77,10 @@ class TestStatementCount : public QObject {
                 return {};
             sent.genre = since();
         }
+        tripsSince();
         tecla(Qt::Key_F12);
         sent.confirmation = since();
+        sent.confirmationTrips = tripsSince();
         return sent;
     }
 
@@ -118,6 +131,13 @@ private slots:
         QCOMPARE(second.age, ageStep);
         QCOMPARE(second.genre, genreStep);
         QCOMPARE(second.confirmation, confirmation);
+        // On the server the lookup's ten statements take four round trips (the record with the legend; what
+        // the record's lot, DIA, class and destination ask; the valid genres into the key table; the genre
+        // list), and the confirmation's five (the DIA with the class-genre check; BEGIN; the class on file
+        // under its lock with the clock; the writes; COMMIT), however many writes it sends.
+        const bool server = currentEngine() == Engine::Server;
+        QCOMPARE(second.lookupTrips, server ? 4 : second.lookup);
+        QCOMPARE(second.confirmationTrips, server ? 5 : second.confirmation);
         QCOMPARE(first.lookup, second.lookup);
         QCOMPARE(first.age, second.age);
         QCOMPARE(first.genre, second.genre);
