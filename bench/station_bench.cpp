@@ -92,6 +92,7 @@ struct ScaleResult {
     int unreadable = 0;
     int floorFailures = 0;
     qint64 statements = 0;  // sent by the station's connection over all carcasses
+    qint64 roundTrips = 0;  // the times it waited for their answers
     qint64 recorded = 0;    // of which the floor recorded
     double roundTripUs = 0; // server only
     std::map<QByteArray, int> stationReuse;
@@ -195,6 +196,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
 
     processstats::resetPeak();
     const qint64 statementsBefore = platform::StatementCount::of(stationDb());
+    const qint64 roundTripsBefore = platform::StatementCount::roundTripsOf(stationDb());
     for (size_t i = 0; i < carcasses.size(); ++i) {
         const auto stationMs = [&] {
             return msSince(clock) - static_cast<double>(floor->takeRecordingNs()) / 1e6;
@@ -230,6 +232,7 @@ ScaleResult runScale(const QString& name, const suitedb::DemoOptions& demo, cons
     }
     r.afterAll = {processstats::statusKb("VmHWM:"), processstats::statusKb("VmRSS:")};
     r.statements = platform::StatementCount::of(stationDb()) - statementsBefore;
+    r.roundTrips = platform::StatementCount::roundTripsOf(stationDb()) - roundTripsBefore;
     r.dialogs = static_cast<int>(station->dialogs.messages.size());
     for (const auto& m : station->dialogs.messages.mid(0, 3))
         std::fprintf(stderr, "%s: dialog \"%s\"\n", qPrintable(name), qPrintable(m.text));
@@ -288,8 +291,9 @@ void print(const ScaleResult& r) {
                     : 0.0);
     const double carcasses = static_cast<double>(std::max<size_t>(r.lookup.size(), 1));
     const double perCarcass = static_cast<double>(r.statements) / carcasses;
-    std::printf("statements per carcass %.2f (the floor recorded %.2f)\n", perCarcass,
-                static_cast<double>(r.recorded) / carcasses);
+    std::printf("statements per carcass %.2f (the floor recorded %.2f), the station's round trips %.2f\n",
+                perCarcass, static_cast<double>(r.recorded) / carcasses,
+                static_cast<double>(r.roundTrips) / carcasses);
     // A session's first lookups against the rest: what a shift's first carcasses cost.
     const auto firstAgainstRest = [](const std::vector<double>& times) {
         constexpr size_t first = 5;
