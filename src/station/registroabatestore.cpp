@@ -140,20 +140,28 @@ void RegistroAbateStore::warmUp() {
     const QSqlDatabase conexao = session::sessionConnection();
     if (platform::dialectOf(conexao) != platform::Dialect::PostgreSQL)
         return;
-    // Each is prepared and run once as the steps run it (whichever query object runs a text, the
-    // connection keeps it prepared); with every value null none of them finds a row or locks one.
+    // Each is prepared and run once as the steps run it, alone and sent with others (the connection keeps
+    // each text prepared for both ways, whichever query object runs it); with every value null none of them
+    // finds a row or locks one.
+    std::vector<std::unique_ptr<platform::Query>> perguntas;
     for (const platform::Statement* statement :
          {&statements::Q_RegistroAbate, &statements::Q_SiglaRastreabilidade, &statements::qryBuscaOrdemAbate,
           &statements::Q_DIA, &statements::Q_ValidaIdadeGenero, &statements::Q_Genero,
           &statements::Q_MotivoDesclassifica, &statements::Q_Idade, &statements::ExisteIdade,
-          &statements::Q_ValidaMotivoCronologia, &statements::IdadeGravadaRegistroAbate}) {
-        platform::Query q(conexao);
-        q.setStatement(*statement);
+          &statements::Q_ValidaMotivoCronologia, &statements::IdadeGravadaRegistroAbate,
+          &statements::CarregaLegendaIdade}) {
+        auto q = std::make_unique<platform::Query>(conexao);
+        q->setStatement(*statement);
         for (const QString& nome :
              platform::toPositional(statement->text(platform::Dialect::PostgreSQL)).names)
-            q.setParam(nome, ParamType::Text, QVariant());
-        q.open();
+            q->setParam(nome, ParamType::Text, QVariant());
+        q->open();
+        perguntas.push_back(std::move(q));
     }
+    platform::QueryBatch juntas(conexao);
+    for (const auto& q : perguntas)
+        juntas.open(*q);
+    juntas.run();
 }
 
 void RegistroAbateStore::askAheadOfRecord(const TRegistroAbate& registro) {

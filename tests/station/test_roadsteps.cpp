@@ -1,3 +1,4 @@
+#include "platform/preparedstatements.h"
 #include "platform/query.h"
 #include "platform/sqlparameters.h"
 #include "platform/statementcount.h"
@@ -232,7 +233,12 @@ private slots:
               &station::statements::Q_ValidaIdadeGenero, &station::statements::IdadeGravadaRegistroAbate}) {
             const QString text =
                 platform::toPositional(asked->text(platform::dialectOf(session::sessionConnection()))).text;
-            QVERIFY2(texts.sent_.contains(text) == server, asked->name());
+            QVERIFY2(texts.sent_.count(text) == (server ? 2 : 0), asked->name());
+            // Ready to be sent with others too.
+            QVERIFY2(
+                platform::PreparedStatements::batchNameOf(session::sessionConnection(), text).isEmpty() !=
+                    server,
+                asked->name());
         }
         QVERIFY(!road.genresOpen() && !road.encontrado);
         if (server) {
