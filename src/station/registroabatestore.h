@@ -48,10 +48,9 @@ public:
     // One line per age class, at most seven, by first month.
     QStringList ageLegend();
     // On the server, every question a carcass asks, asked once alone and once sent with the others, with
-    // values that match nothing: a session
-    // plans a statement, and loads what it reads, the first time it runs it (tens of milliseconds for the
-    // first lookup), which the first carcass of a shift would otherwise wait for. Nothing on the other
-    // engines; the writes are left alone.
+    // values that match nothing: a session plans a statement, and loads what it reads, the first time it runs
+    // it (tens of milliseconds for the first lookup), which the first carcass of a shift would otherwise wait
+    // for. Nothing on the other engines; the writes are left alone.
     void warmUp();
 
     // ---- Questions asked ahead ----
