@@ -1,8 +1,8 @@
 #include "report/charts.h"
 
 #include <QBarCategoryAxis>
-#include <QBarSet>
 #include <QBarSeries>
+#include <QBarSet>
 #include <QBuffer>
 #include <QChart>
 #include <QDateTimeAxis>

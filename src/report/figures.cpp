@@ -140,12 +140,13 @@ void readPace(platform::Query& q, Figures& f) {
     QDateTime last;
     for (q.first(); !q.eof(); q.next()) {
         // In UTC, so that the quarters follow one another evenly whatever the local clock does.
-        const QDateTime read =
-            QDateTime::fromString(q.asString(QStringLiteral("QUARTO_HORA")), QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QDateTime read = QDateTime::fromString(q.asString(QStringLiteral("QUARTO_HORA")),
+                                                     QStringLiteral("yyyy-MM-dd HH:mm"));
         if (!read.isValid())
             continue;
         const QDateTime start(read.date(), read.time(), Qt::UTC);
-        counts[q.asString(QStringLiteral("USUARIO_CRONOLOGIA"))][start] += q.asInteger(QStringLiteral("QUANTIDADE"));
+        counts[q.asString(QStringLiteral("USUARIO_CRONOLOGIA"))][start] +=
+            q.asInteger(QStringLiteral("QUANTIDADE"));
         if (!first.isValid() || start < first)
             first = start;
         if (!last.isValid() || start > last)

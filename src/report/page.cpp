@@ -17,7 +17,8 @@ namespace {
 const QString kFontFamily = QStringLiteral("Liberation Sans");
 constexpr int kResolution = 96; // page units per inch: an A4 page is 794 by 1123
 const QSize kPngSize(1000, 500);
-constexpr qreal kChartScale = 1.35; // charts are laid out larger than their place, so their texts come out small
+constexpr qreal kChartScale =
+    1.35; // charts are laid out larger than their place, so their texts come out small
 
 QFont font(int points, bool bold = false) {
     return QFont(kFontFamily, points, bold ? QFont::Bold : QFont::Normal);
@@ -56,9 +57,9 @@ public:
         for (qsizetype i = 0; i < cells.size() && i < widths_.size(); ++i) {
             const QRectF cell(x + 2, y_, widths_[i] - 4, kRowHeight);
             const Qt::Alignment align = i == cells.size() - 1 && lastLeft_ ? Qt::AlignLeft : alignOf(i);
-            painter_.drawText(cell, static_cast<int>(align | Qt::AlignVCenter),
-                              painter_.fontMetrics().elidedText(cells[i], Qt::ElideRight,
-                                                                static_cast<int>(cell.width())));
+            painter_.drawText(
+                cell, static_cast<int>(align | Qt::AlignVCenter),
+                painter_.fontMetrics().elidedText(cells[i], Qt::ElideRight, static_cast<int>(cell.width())));
             x += widths_[i];
         }
         y_ += kRowHeight;
@@ -110,7 +111,8 @@ void numbers(QPainter& p, qreal& y, const Figures& f) {
         p.setFont(font(18, true));
         p.drawText(QRectF(x, y, width - 6, 28), Qt::AlignLeft | Qt::AlignBottom, QString::number(value));
         p.setFont(font(8));
-        p.drawText(QRectF(x, y + 28, width - 6, 26), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, meaning);
+        p.drawText(QRectF(x, y + 28, width - 6, 26), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
+                   meaning);
         x += width;
     }
     y += 58;
@@ -169,8 +171,8 @@ void ordersTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     table.numbersFrom(1);
     table.heading(heading);
     for (const OrderFigures& o : f.orders) {
-        QStringList cells{QString::number(o.order), QString::number(o.carcasses), QString::number(o.classified),
-                          QString::number(o.disqualified)};
+        QStringList cells{QString::number(o.order), QString::number(o.carcasses),
+                          QString::number(o.classified), QString::number(o.disqualified)};
         for (const AgeClass& c : f.classes)
             cells << QString::number(o.byClass.value(c.id));
         table.row(cells);
@@ -194,8 +196,8 @@ void lotsTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     for (qsizetype i = 0; i < f.lots.size(); ++i) {
         const LotFigures& lot = f.lots[i];
         table.row({labels[i], QString::number(lot.sequence), QString::number(lot.order), lot.destination,
-                   QString::number(lot.carcasses), QString::number(lot.classified), QString::number(lot.changed),
-                   QString::number(lot.disqualified)});
+                   QString::number(lot.carcasses), QString::number(lot.classified),
+                   QString::number(lot.changed), QString::number(lot.disqualified)});
     }
     y += 12;
 }
@@ -217,8 +219,8 @@ void disqualifiedList(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& 
                    QStringLiteral("Crachá"), QStringLiteral("Classe"), QStringLiteral("Destino"),
                    QStringLiteral("Motivos")});
     for (const DisqualifiedCarcass& c : f.disqualifiedCarcasses)
-        table.row({range ? dateText(c.date) : QString(), c.lot, QString::number(c.sequence), c.badge, c.ageClass,
-                   c.destination, c.motives.join(QStringLiteral(", "))});
+        table.row({range ? dateText(c.date) : QString(), c.lot, QString::number(c.sequence), c.badge,
+                   c.ageClass, c.destination, c.motives.join(QStringLiteral(", "))});
 }
 
 } // namespace

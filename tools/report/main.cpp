@@ -40,9 +40,10 @@ void useDemo(ReportOptions& options) {
 }
 
 QString periodText(const ReportOptions& options) {
-    return options.from == options.to ? options.from.toString(Qt::ISODate)
-                                      : QStringLiteral("%1 to %2").arg(options.from.toString(Qt::ISODate),
-                                                                        options.to.toString(Qt::ISODate));
+    return options.from == options.to
+               ? options.from.toString(Qt::ISODate)
+               : QStringLiteral("%1 to %2")
+                     .arg(options.from.toString(Qt::ISODate), options.to.toString(Qt::ISODate));
 }
 
 int run(ReportOptions& options) {
@@ -51,8 +52,9 @@ int run(ReportOptions& options) {
     const report::Figures figures = readFigures(options);
     options.password.clear();
     if (figures.empty())
-        throw platform::Error(
-            QStringLiteral("company %1 has no slaughter on %2").arg(options.company).arg(periodText(options)));
+        throw platform::Error(QStringLiteral("company %1 has no slaughter on %2")
+                                  .arg(options.company)
+                                  .arg(periodText(options)));
     const report::ReportFiles files = report::makeReport(figures, QDateTime::currentDateTime());
     for (const QString& path : writeReport(options, files))
         std::printf("%s\n", path.toLocal8Bit().constData());

@@ -11,17 +11,22 @@
 namespace {
 
 const char kDescription[] =
-    "Writes the supervisor's report of a slaughter date (or of the dates from --date to --to) of one company:\n"
+    "Writes the supervisor's report of a slaughter date (or of the dates from --date to --to) of one "
+    "company:\n"
     "an A4 PDF in Portuguese with the day in numbers (carcasses, classified at the chronology point, still\n"
-    "waiting, class changed here, disqualified), the age classes of the day and per lot, the disqualifications\n"
+    "waiting, class changed here, disqualified), the age classes of the day and per lot, the "
+    "disqualifications\n"
     "per motive and per destination, the classes changed here against the first point per lot, the pace per\n"
-    "user every 15 minutes, the table per purchase order and the list of disqualified carcasses; and a PNG of\n"
+    "user every 15 minutes, the table per purchase order and the list of disqualified carcasses; and a PNG "
+    "of\n"
     "each chart beside it (FILE-classes-dia.png, FILE-classes-lote.png, FILE-desclassificacoes-motivo.png,\n"
     "FILE-desclassificacoes-destino.png, FILE-alteradas-lote.png, FILE-ritmo.png for FILE.pdf). Files are\n"
     "written whole or not at all.\n"
     "It connects as the station does: the database (an embedded database file, or host:port/database on a\n"
-    "PostgreSQL server), the user and the company given here, else those of /etc/plontari/cronologia-host.ini\n"
-    "and ~/.config/plontari/cronologia-host.ini ([Station] Database=, Company=, User=); the password from the\n"
+    "PostgreSQL server), the user and the company given here, else those of "
+    "/etc/plontari/cronologia-host.ini\n"
+    "and ~/.config/plontari/cronologia-host.ini ([Station] Database=, Company=, User=); the password from "
+    "the\n"
     "environment variable CRONOLOGIA_PASSWORD; the driver and the role password from the module's settings\n"
     "file ($CRONOLOGIA_CONFIG, else ~/.config/plontari/cronologia.ini). It only reads the database.\n"
     "Exit status: 0 when the report was written, 1 otherwise (the reason on the standard error).";
@@ -35,8 +40,8 @@ QDate dateOf(const QString& text, const char* option) {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate date = QDate::fromString(text, Qt::ISODate);
     if (!shape.match(text).hasMatch() || !date.isValid())
-        throw platform::Error(QStringLiteral("--%1 takes a date as YYYY-MM-DD, not \"%2\"")
-                                  .arg(QLatin1String(option), text));
+        throw platform::Error(
+            QStringLiteral("--%1 takes a date as YYYY-MM-DD, not \"%2\"").arg(QLatin1String(option), text));
     return date;
 }
 
@@ -67,17 +72,20 @@ ReportOptions parseReportOptions(const QStringList& arguments) {
                                       QStringLiteral("Suite database: file of the embedded database, or "
                                                      "host:port/database on the server."),
                                       QStringLiteral("name"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Database user."), QStringLiteral("name"));
+    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("Database user."),
+                                  QStringLiteral("name"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("Company code."),
                                      QStringLiteral("code"));
-    const QCommandLineOption date(QStringLiteral("date"), QStringLiteral("Slaughter date (the first of a range)."),
+    const QCommandLineOption date(QStringLiteral("date"),
+                                  QStringLiteral("Slaughter date (the first of a range)."),
                                   QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Last slaughter date of a range."),
                                 QStringLiteral("YYYY-MM-DD"));
     const QCommandLineOption out(QStringLiteral("out"), QStringLiteral("The PDF to write."),
                                  QStringLiteral("FILE.pdf"));
-    const QCommandLineOption demo(QStringLiteral("demo"),
-                                  QStringLiteral("Use the host's demo database in ./demo (made when missing)."));
+    const QCommandLineOption demo(
+        QStringLiteral("demo"),
+        QStringLiteral("Use the host's demo database in ./demo (made when missing)."));
     parser.addOptions({database, user, company, date, to, out, demo});
     if (!parser.parse(arguments))
         throw platform::Error(parser.errorText());
@@ -125,7 +133,8 @@ ReportOptions parseReportOptions(const QStringList& arguments) {
         options.companyGiven = true;
     }
     if (options.database.isEmpty() || options.user.isEmpty() || !options.companyGiven)
-        throw platform::Error(QStringLiteral("give --database, --user and --company (or --demo); see --help"));
+        throw platform::Error(
+            QStringLiteral("give --database, --user and --company (or --demo); see --help"));
     if (!qEnvironmentVariableIsSet("CRONOLOGIA_PASSWORD"))
         throw platform::Error(QStringLiteral("set the database password in CRONOLOGIA_PASSWORD"));
     options.password = qEnvironmentVariable("CRONOLOGIA_PASSWORD");

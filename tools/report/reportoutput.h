@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportoptions.h"
 #include "report/page.h"
+#include "reportoptions.h"
 
 #include <QStringList>
 

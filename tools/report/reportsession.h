@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reportoptions.h"
 #include "report/figures.h"
+#include "reportoptions.h"
 
 // Connects to the suite database as the station does (the module's settings file, the role, the session's
 // company) and reads the report's figures. Throws platform::Error, with the database's message for its
