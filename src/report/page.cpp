@@ -158,8 +158,8 @@ void firstPage(QPainter& p, qreal& y, const Figures& f, std::vector<std::unique_
 void ordersTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     title(p, y, QStringLiteral("Por ordem de compra (fornecedor)"));
     const qreal width = p.viewport().width();
-    QVector<qreal> widths{90, 70, 80, 90};
-    const qreal fixed = 330;
+    QVector<qreal> widths{100, 70, 90, 100};
+    const qreal fixed = 360;
     const qreal perClass = f.classes.isEmpty() ? 0 : (width - fixed) / static_cast<qreal>(f.classes.size());
     QStringList heading{QStringLiteral("Ordem de compra"), QStringLiteral("Cabeças"),
                         QStringLiteral("Classificadas"), QStringLiteral("Desclassificadas")};
@@ -188,7 +188,7 @@ void ordersTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
 void lotsTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     title(p, y, QStringLiteral("Por lote"));
     const QStringList labels = lotLabels(f);
-    Table table(writer, p, y, {90, 50, 90, 60, 70, 80, 80, 90});
+    Table table(writer, p, y, {80, 40, 100, 60, 70, 90, 80, 100});
     table.numbersFrom(4);
     table.heading({QStringLiteral("Lote"), QStringLiteral("Seq."), QStringLiteral("Ordem de compra"),
                    QStringLiteral("Destino"), QStringLiteral("Carcaças"), QStringLiteral("Classificadas"),
