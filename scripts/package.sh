@@ -34,6 +34,12 @@ HOME=$home QT_QPA_PLATFORM=offscreen QT_LOGGING_RULES='qt.qpa.*=false' cronologi
   echo "package.sh: the installed demo made no database" >&2
   exit 1
 }
+# The installed report of that demo's day, with no display.
+(cd "$home/.local/share/plontari" && HOME=$home cronologia-report --demo --date "$(date +%F)" --out "$home/dia.pdf" >/dev/null)
+[ -s "$home/dia.pdf" ] && [ -s "$home/dia-ritmo.png" ] || {
+  echo "package.sh: the installed report wrote no PDF and charts" >&2
+  exit 1
+}
 apt-get purge -y cronologia >/dev/null
 left=0
 while IFS= read -r path; do
