@@ -31,6 +31,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -173,12 +174,31 @@ QStringList wholeReads(const QStringList& steps, Engine engine, bool& growing) {
         } else {
             if (!step.contains(QLatin1String("Seq Scan on ")))
                 continue;
-            reads << step.trimmed();
-            const QString table = step.section(QStringLiteral("Seq Scan on "), 1).section(u' ', 0, 0);
+            const QString read =
+                step.section(QStringLiteral("Seq Scan on "), 1).section(QStringLiteral("  ("), 0, 0);
+            reads << read;
+            const QString table = read.section(u' ', 0, 0);
             growing = growing || growingTables.contains(table.toLower());
         }
     }
     return reads;
+}
+
+// The indexes (and primary keys) the plan's steps search.
+QStringList indexesUsed(const QStringList& steps) {
+    static const QRegularExpression index(
+        QStringLiteral("(?:USING (?:COVERING )?INDEX|Index (?:Only )?Scan using|Bitmap Index Scan on) (\\w+)|"
+                       "(USING INTEGER PRIMARY KEY)"));
+    QStringList names;
+    for (const QString& step : steps) {
+        const QRegularExpressionMatch m = index.match(step);
+        if (!m.hasMatch())
+            continue;
+        const QString name = m.captured(1).isEmpty() ? QStringLiteral("rowid") : m.captured(1).toLower();
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 struct ProgramRun {
@@ -253,14 +273,16 @@ bool measureDay(const char* what, const QDate& day, SuiteDbFixture& db, const QS
         }
         const Stats s = statsOf(ms);
         bool growing = false;
-        const QStringList reads =
-            wholeReads(planOf(*statement, planner, db.engine(), day), db.engine(), growing);
+        const QStringList plan = planOf(*statement, planner, db.engine(), day);
+        const QStringList reads = wholeReads(plan, db.engine(), growing);
         growing = growing && judgePlans;
         ok = ok && !growing;
-        std::printf("    %-28s %6.1f ms (slowest %6.1f), %5d rows; whole reads: %s%s\n", statement->name(),
-                    s.median, s.slowest, rows,
-                    reads.isEmpty() ? "none" : qPrintable(reads.join(QStringLiteral("; "))),
-                    growing ? "  <- GROWS WITH THE YEAR" : "");
+        std::printf(
+            "    %-28s %6.1f ms (slowest %6.1f), %5d rows\n      indexes: %s\n      read whole: %s%s\n",
+            statement->name(), s.median, s.slowest, rows,
+            qPrintable(indexesUsed(plan).join(QStringLiteral(", "))),
+            reads.isEmpty() ? "none" : qPrintable(reads.join(QStringLiteral(", "))),
+            growing ? "  <- GROWS WITH THE YEAR" : "");
     }
 
     std::vector<double> page;
