@@ -50,7 +50,7 @@ QValueAxis* countAxis(int most) {
 QBarCategoryAxis* categoryAxis(const QStringList& categories, bool upright) {
     auto* axis = new QBarCategoryAxis;
     axis->append(categories);
-    axis->setLabelsFont(QFont(kFontFamily, 8));
+    axis->setLabelsFont(QFont(kFontFamily, upright ? 7 : 8));
     if (upright)
         axis->setLabelsAngle(-90);
     return axis;
@@ -185,6 +185,7 @@ QChart* changedPerLot(const Figures& f) {
     changedSet->setColor(QColor(230, 126, 34));
     series->append(keptSet);
     series->append(changedSet);
+    // Below, so that the lots keep the width their numbers need (Qt cuts a label wider than its lot).
     chart->legend()->setAlignment(Qt::AlignBottom);
     attach(chart, series, categoryAxis(lotLabels(f), manyLots(f)), countAxis(most));
     return chart;
@@ -200,18 +201,30 @@ QChart* pace(const Figures& f) {
     QDateTime first;
     QDateTime last;
     QList<QLineSeries*> lines;
+    // With more than one user, all of them together, dashed: a stop of the line is a drop of this one.
+    QMap<QDateTime, int> together;
     for (auto user = f.pace.cbegin(); user != f.pace.cend(); ++user) {
         auto* line = new QLineSeries;
         line->setName(user.key().isEmpty() ? QStringLiteral("(sem usuário)") : user.key());
         for (const PaceSlot& slot : user.value()) {
             line->append(static_cast<qreal>(slot.start.toMSecsSinceEpoch()), slot.carcasses);
-            most = std::max(most, slot.carcasses);
+            together[slot.start] += slot.carcasses;
             if (!first.isValid() || slot.start < first)
                 first = slot.start;
             if (!last.isValid() || slot.start > last)
                 last = slot.start;
         }
         lines << line;
+    }
+    for (const int carcasses : together)
+        most = std::max(most, carcasses);
+    if (f.pace.size() > 1) {
+        auto* all = new QLineSeries;
+        all->setName(QStringLiteral("Todos"));
+        for (auto t = together.cbegin(); t != together.cend(); ++t)
+            all->append(static_cast<qreal>(t.key().toMSecsSinceEpoch()), t.value());
+        all->setPen(QPen(Qt::darkGray, 1.5, Qt::DashLine));
+        lines << all;
     }
     if (first.isValid()) {
         x->setRange(first, std::max(last, first.addSecs(15 * 60)));

@@ -44,7 +44,8 @@ private:
 //   desclassificacoes-motivo   disqualified carcasses per motive
 //   desclassificacoes-destino  disqualified carcasses per destination
 //   alteradas-lote             classes kept and changed at this point per lot (stacked)
-//   ritmo                      carcasses classified per quarter of an hour, per user
+//   ritmo                      carcasses classified per quarter of an hour, per user and (with more than
+//                              one) all together
 std::vector<std::unique_ptr<Chart>> makeCharts(const Figures& figures);
 
 // What names a lot on the page: its number, made unique when two lots of a period share one.

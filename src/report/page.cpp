@@ -36,8 +36,13 @@ QString periodText(const Figures& f) {
 // Rows of text in columns, going on to a new page (with the heading again) when the page is full.
 class Table {
 public:
-    Table(QPdfWriter& writer, QPainter& painter, qreal& y, QVector<qreal> widths)
-        : writer_(writer), painter_(painter), y_(y), widths_(std::move(widths)) {}
+    struct Column {
+        qreal width;
+        bool number; // aligned right
+    };
+
+    Table(QPdfWriter& writer, QPainter& painter, qreal& y, QVector<Column> columns)
+        : writer_(writer), painter_(painter), y_(y), columns_(std::move(columns)) {}
 
     void heading(const QStringList& cells) {
         heading_ = cells;
@@ -54,13 +59,13 @@ public:
         }
         painter_.setFont(font(8, bold));
         qreal x = 0;
-        for (qsizetype i = 0; i < cells.size() && i < widths_.size(); ++i) {
-            const QRectF cell(x + 2, y_, widths_[i] - 4, kRowHeight);
-            const Qt::Alignment align = i == cells.size() - 1 && lastLeft_ ? Qt::AlignLeft : alignOf(i);
+        for (qsizetype i = 0; i < cells.size() && i < columns_.size(); ++i) {
+            const QRectF cell(x + 2, y_, columns_[i].width - 4, kRowHeight);
+            const Qt::Alignment align = columns_[i].number ? Qt::AlignRight : Qt::AlignLeft;
             painter_.drawText(
                 cell, static_cast<int>(align | Qt::AlignVCenter),
                 painter_.fontMetrics().elidedText(cells[i], Qt::ElideRight, static_cast<int>(cell.width())));
-            x += widths_[i];
+            x += columns_[i].width;
         }
         y_ += kRowHeight;
         if (bold) {
@@ -68,25 +73,14 @@ public:
         }
     }
 
-    // Columns from this one on hold numbers, aligned right.
-    void numbersFrom(qsizetype column) { numbersFrom_ = column; }
-    // The last column is text, aligned left.
-    void lastColumnText() { lastLeft_ = true; }
-
 private:
     static constexpr qreal kRowHeight = 15;
-
-    Qt::Alignment alignOf(qsizetype column) const {
-        return column >= numbersFrom_ ? Qt::AlignRight : Qt::AlignLeft;
-    }
 
     QPdfWriter& writer_;
     QPainter& painter_;
     qreal& y_;
-    QVector<qreal> widths_;
+    QVector<Column> columns_;
     QStringList heading_;
-    qsizetype numbersFrom_ = 0;
-    bool lastLeft_ = false;
 };
 
 void title(QPainter& p, qreal& y, const QString& text) {
@@ -139,17 +133,18 @@ void firstPage(QPainter& p, qreal& y, const Figures& f, std::vector<std::unique_
         return **std::find_if(charts.begin(), charts.end(),
                               [name](const auto& c) { return c->name() == QLatin1String(name); });
     };
-    const std::vector<std::vector<const char*>> rows{{"classes-dia", "desclassificacoes-motivo"},
-                                                     {"classes-lote"},
-                                                     {"desclassificacoes-destino", "alteradas-lote"},
-                                                     {"ritmo"}};
+    // Each chart with its share of its row's width: the charts per lot need the room for their lots.
+    const std::vector<std::vector<std::pair<const char*, qreal>>> rows{
+        {{"classes-dia", 0.5}, {"desclassificacoes-motivo", 0.5}},
+        {{"classes-lote", 1}},
+        {{"desclassificacoes-destino", 0.35}, {"alteradas-lote", 0.65}},
+        {{"ritmo", 1}}};
     for (const auto& row : rows) {
-        const qreal cellWidth = width / static_cast<qreal>(row.size());
         qreal x = 0;
-        for (const char* name : row) {
-            const QRectF target(x, y, cellWidth - 4, rowHeight - 4);
+        for (const auto& [name, share] : row) {
+            const QRectF target(x, y, width * share - 4, rowHeight - 4);
             byName(name).draw(p, target, target.size() * kChartScale);
-            x += cellWidth;
+            x += width * share;
         }
         y += rowHeight;
     }
@@ -158,17 +153,16 @@ void firstPage(QPainter& p, qreal& y, const Figures& f, std::vector<std::unique_
 void ordersTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     title(p, y, QStringLiteral("Por ordem de compra (fornecedor)"));
     const qreal width = p.viewport().width();
-    QVector<qreal> widths{100, 70, 90, 100};
+    QVector<Table::Column> columns{{100, false}, {70, true}, {90, true}, {100, true}};
     const qreal fixed = 360;
     const qreal perClass = f.classes.isEmpty() ? 0 : (width - fixed) / static_cast<qreal>(f.classes.size());
     QStringList heading{QStringLiteral("Ordem de compra"), QStringLiteral("Cabeças"),
                         QStringLiteral("Classificadas"), QStringLiteral("Desclassificadas")};
     for (const AgeClass& c : f.classes) {
-        widths << perClass;
+        columns << Table::Column{perClass, true};
         heading << QStringLiteral("Classe %1").arg(c.code);
     }
-    Table table(writer, p, y, widths);
-    table.numbersFrom(1);
+    Table table(writer, p, y, columns);
     table.heading(heading);
     for (const OrderFigures& o : f.orders) {
         QStringList cells{QString::number(o.order), QString::number(o.carcasses),
@@ -188,8 +182,9 @@ void ordersTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
 void lotsTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     title(p, y, QStringLiteral("Por lote"));
     const QStringList labels = lotLabels(f);
-    Table table(writer, p, y, {80, 40, 100, 60, 70, 90, 80, 100});
-    table.numbersFrom(4);
+    Table table(
+        writer, p, y,
+        {{80, false}, {40, true}, {100, true}, {60, false}, {70, true}, {90, true}, {80, true}, {100, true}});
     table.heading({QStringLiteral("Lote"), QStringLiteral("Seq."), QStringLiteral("Ordem de compra"),
                    QStringLiteral("Destino"), QStringLiteral("Carcaças"), QStringLiteral("Classificadas"),
                    QStringLiteral("Alteradas"), QStringLiteral("Desclassificadas")});
@@ -211,16 +206,29 @@ void disqualifiedList(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& 
         y += 16;
         return;
     }
+    // The date only when the report spans several days.
     const bool range = f.from != f.to;
-    Table table(writer, p, y, {70, 80, 60, 90, 50, 60, p.viewport().width() - 410.0});
-    table.numbersFrom(0);
-    table.lastColumnText();
-    table.heading({QStringLiteral("Data"), QStringLiteral("Lote"), QStringLiteral("Sequência"),
-                   QStringLiteral("Crachá"), QStringLiteral("Classe"), QStringLiteral("Destino"),
-                   QStringLiteral("Motivos")});
-    for (const DisqualifiedCarcass& c : f.disqualifiedCarcasses)
-        table.row({range ? dateText(c.date) : QString(), c.lot, QString::number(c.sequence), c.badge,
-                   c.ageClass, c.destination, c.motives.join(QStringLiteral(", "))});
+    QVector<Table::Column> columns{{80, false}, {60, true}, {90, true}, {50, true}, {60, false}};
+    QStringList heading{QStringLiteral("Lote"), QStringLiteral("Sequência"), QStringLiteral("Crachá"),
+                        QStringLiteral("Classe"), QStringLiteral("Destino")};
+    if (range) {
+        columns.prepend({70, false});
+        heading.prepend(QStringLiteral("Data"));
+    }
+    qreal used = 0;
+    for (const Table::Column& c : columns)
+        used += c.width;
+    columns << Table::Column{p.viewport().width() - used, false};
+    heading << QStringLiteral("Motivos");
+    Table table(writer, p, y, columns);
+    table.heading(heading);
+    for (const DisqualifiedCarcass& c : f.disqualifiedCarcasses) {
+        QStringList cells{c.lot,         QString::number(c.sequence),         c.badge, c.ageClass,
+                          c.destination, c.motives.join(QStringLiteral(", "))};
+        if (range)
+            cells.prepend(dateText(c.date));
+        table.row(cells);
+    }
 }
 
 } // namespace
