@@ -12,6 +12,7 @@
 #include <QDateTime>
 
 #include <cstdio>
+#include <exception>
 
 namespace {
 
@@ -85,6 +86,8 @@ int main(int argc, char* argv[]) {
         printError(e.message());
     } catch (const platform::Error& e) {
         printError(e.message());
+    } catch (const std::exception& e) {
+        printError(QString::fromUtf8(e.what()));
     }
     return 1;
 }
