@@ -114,16 +114,6 @@ QChart* classesPerLot(const Figures& f) {
     return chart;
 }
 
-QString kindLabel(const QString& kind) {
-    if (kind == QLatin1String("IDADE"))
-        return QStringLiteral("idade");
-    if (kind == QLatin1String("DIA"))
-        return QStringLiteral("DIA");
-    if (kind == QLatin1String("CRONOLOGIA"))
-        return QStringLiteral("janela de cronologia");
-    return QStringLiteral("outro");
-}
-
 QChart* perMotive(const Figures& f) {
     QChart* chart = newChart(QStringLiteral("Carcaças desclassificadas por motivo"));
     QStringList categories;
@@ -294,6 +284,16 @@ QStringList lotLabels(const Figures& f) {
         labels << label;
     }
     return labels;
+}
+
+QString kindLabel(const QString& kind) {
+    if (kind == QLatin1String("IDADE"))
+        return QStringLiteral("idade");
+    if (kind == QLatin1String("DIA"))
+        return QStringLiteral("DIA");
+    if (kind == QLatin1String("CRONOLOGIA"))
+        return QStringLiteral("janela de cronologia");
+    return QStringLiteral("outro");
 }
 
 QString classLabel(const AgeClass& c) {

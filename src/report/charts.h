@@ -54,4 +54,7 @@ QStringList lotLabels(const Figures& figures);
 // "2 - 2 dentes permanentes".
 QString classLabel(const AgeClass& ageClass);
 
+// The kind of a motive as the page names it: "idade", "DIA", "janela de cronologia" or "outro".
+QString kindLabel(const QString& kind);
+
 } // namespace report

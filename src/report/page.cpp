@@ -197,6 +197,20 @@ void lotsTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     y += 12;
 }
 
+// What each motive code of the charts and the list means.
+void motivesTable(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
+    if (f.byMotive.isEmpty())
+        return;
+    title(p, y, QStringLiteral("Motivos de desclassificação"));
+    Table table(writer, p, y,
+                {{110, false}, {130, false}, {p.viewport().width() - 330.0, false}, {90, true}});
+    table.heading({QStringLiteral("Motivo"), QStringLiteral("Tipo"), QStringLiteral("Descrição"),
+                   QStringLiteral("Carcaças")});
+    for (const MotiveCount& m : f.byMotive)
+        table.row({m.motive, kindLabel(m.kind), m.description, QString::number(m.carcasses)});
+    y += 12;
+}
+
 void disqualifiedList(QPdfWriter& writer, QPainter& p, qreal& y, const Figures& f) {
     title(p, y, QStringLiteral("Carcaças desclassificadas (%1)").arg(f.disqualifiedCarcasses.size()));
     if (f.disqualifiedCarcasses.isEmpty()) {
@@ -256,6 +270,7 @@ ReportFiles makeReport(const Figures& f, const QDateTime& madeAt) {
         y = 0;
         ordersTable(writer, painter, y, f);
         lotsTable(writer, painter, y, f);
+        motivesTable(writer, painter, y, f);
         disqualifiedList(writer, painter, y, f);
     }
     return files;
