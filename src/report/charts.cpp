@@ -70,9 +70,22 @@ QBarSet* barSet(const QString& label, const QList<qreal>& values) {
     return set;
 }
 
-// Many lots do not leave room for their numbers across the axis.
-bool manyLots(const Figures& f) {
-    return f.lots.size() > 12;
+constexpr qsizetype kUprightLots = 12;
+constexpr qsizetype kNamedLots = 24;
+
+// The lots' axis: their numbers upright when more than a few, and none when even so they would not fit (Qt
+// cuts a label wider than its lot to dots): the table per lot names them in the same order.
+QBarCategoryAxis* lotAxis(const Figures& f) {
+    QBarCategoryAxis* axis = categoryAxis(lotLabels(f), f.lots.size() > kUprightLots);
+    axis->setLabelsVisible(f.lots.size() <= kNamedLots);
+    return axis;
+}
+
+// A chart per lot's title, with the count of lots when the axis does not name them (in the order of the
+// slaughter, as the table per lot).
+QString perLotTitle(const QString& title, const Figures& f) {
+    return f.lots.size() <= kNamedLots ? title
+                                       : QStringLiteral("%1 (%2 lotes)").arg(title).arg(f.lots.size());
 }
 
 QChart* classesOfThePeriod(const Figures& f) {
@@ -98,7 +111,7 @@ QChart* classesOfThePeriod(const Figures& f) {
 }
 
 QChart* classesPerLot(const Figures& f) {
-    QChart* chart = newChart(QStringLiteral("Classes de idade por lote"));
+    QChart* chart = newChart(perLotTitle(QStringLiteral("Classes de idade por lote"), f));
     auto* series = new QStackedBarSeries;
     for (const AgeClass& c : f.classes) {
         QList<qreal> values;
@@ -110,7 +123,7 @@ QChart* classesPerLot(const Figures& f) {
     for (const LotFigures& lot : f.lots)
         most = std::max(most, lot.classified);
     chart->legend()->setAlignment(Qt::AlignRight);
-    attach(chart, series, categoryAxis(lotLabels(f), manyLots(f)), countAxis(most));
+    attach(chart, series, lotAxis(f), countAxis(most));
     return chart;
 }
 
@@ -159,7 +172,8 @@ QChart* perDestination(const Figures& f) {
 }
 
 QChart* changedPerLot(const Figures& f) {
-    QChart* chart = newChart(QStringLiteral("Classe deste ponto contra a do primeiro ponto, por lote"));
+    QChart* chart = newChart(
+        perLotTitle(QStringLiteral("Classe do primeiro ponto mantida ou alterada aqui, por lote"), f));
     QList<qreal> kept;
     QList<qreal> changed;
     int most = 0;
@@ -177,7 +191,7 @@ QChart* changedPerLot(const Figures& f) {
     series->append(changedSet);
     // Below, so that the lots keep the width their numbers need (Qt cuts a label wider than its lot).
     chart->legend()->setAlignment(Qt::AlignBottom);
-    attach(chart, series, categoryAxis(lotLabels(f), manyLots(f)), countAxis(most));
+    attach(chart, series, lotAxis(f), countAxis(most));
     return chart;
 }
 
