@@ -144,8 +144,10 @@ private slots:
                                         << fixture << QStringLiteral("does not exist");
         QTest::newRow("folder as the file")
             << qint64{1} << day(date, QStringLiteral(".")) << fixture << QStringLiteral("names a folder");
-        QTest::newRow("unwritable folder") << qint64{1} << day(date, QStringLiteral("/proc/relatorio.pdf"))
-                                           << fixture << QStringLiteral("cannot write /proc/relatorio");
+        // Root may write the folder's entry but not make a file there: the write itself fails, at the end.
+        QTest::newRow("unwritable folder")
+            << qint64{1} << day(date, QStringLiteral("/proc/relatorio.pdf")) << fixture
+            << QStringLiteral("cannot write /proc/relatorio|/proc/relatorio.pdf cannot be written");
         QTest::newRow("no password") << qint64{1} << day(date, out) << QString()
                                      << QStringLiteral("CRONOLOGIA_PASSWORD");
         QTest::newRow("wrong password") << qint64{1} << day(date, out) << QStringLiteral("errada")
