@@ -21,16 +21,13 @@ namespace report {
 
 namespace {
 
-const QString kFontFamily = QStringLiteral("Liberation Sans");
-
 QChart* newChart(const QString& title) {
     auto* chart = new QChart;
     chart->setTitle(title);
-    QFont font(kFontFamily, 11, QFont::Bold);
-    chart->setTitleFont(font);
+    chart->setTitleFont(reportFont(11, true));
     chart->setAnimationOptions(QChart::NoAnimation);
     chart->setBackgroundRoundness(0);
-    chart->legend()->setFont(QFont(kFontFamily, 8));
+    chart->legend()->setFont(reportFont(8));
     chart->setMargins(QMargins(4, 4, 4, 4));
     return chart;
 }
@@ -43,14 +40,14 @@ QValueAxis* countAxis(int most) {
     axis->setTickCount(std::min(top + 1, 6));
     axis->applyNiceNumbers();
     axis->setLabelFormat(QStringLiteral("%d"));
-    axis->setLabelsFont(QFont(kFontFamily, 8));
+    axis->setLabelsFont(reportFont(8));
     return axis;
 }
 
 QBarCategoryAxis* categoryAxis(const QStringList& categories, bool upright) {
     auto* axis = new QBarCategoryAxis;
     axis->append(categories);
-    axis->setLabelsFont(QFont(kFontFamily, upright ? 7 : 8));
+    axis->setLabelsFont(reportFont(upright ? 7 : 8));
     if (upright)
         axis->setLabelsAngle(-90);
     return axis;
@@ -199,7 +196,7 @@ QChart* pace(const Figures& f) {
     QChart* chart = newChart(QStringLiteral("Ritmo: carcaças classificadas a cada 15 minutos, por usuário"));
     auto* x = new QDateTimeAxis;
     x->setFormat(f.from == f.to ? QStringLiteral("HH:mm") : QStringLiteral("dd/MM HH:mm"));
-    x->setLabelsFont(QFont(kFontFamily, 8));
+    x->setLabelsFont(reportFont(8));
     x->setTickCount(9);
     int most = 0;
     QDateTime first;
@@ -308,6 +305,10 @@ QString kindLabel(const QString& kind) {
     if (kind == QLatin1String("CRONOLOGIA"))
         return QStringLiteral("janela de cronologia");
     return QStringLiteral("outro");
+}
+
+QFont reportFont(int points, bool bold) {
+    return QFont(QStringLiteral("Liberation Sans"), points, bold ? QFont::Bold : QFont::Normal);
 }
 
 QString classLabel(const AgeClass& c) {

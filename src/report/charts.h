@@ -11,6 +11,7 @@
 #include <vector>
 
 class QChart;
+class QFont;
 class QGraphicsScene;
 class QPainter;
 
@@ -50,6 +51,9 @@ std::vector<std::unique_ptr<Chart>> makeCharts(const Figures& figures);
 
 // What names a lot on the page: its number, made unique when two lots of a period share one.
 QStringList lotLabels(const Figures& figures);
+
+// The type face of the page and its charts (Arial's metrics, as the suite's screens).
+QFont reportFont(int points, bool bold = false);
 
 // "2 - 2 dentes permanentes".
 QString classLabel(const AgeClass& ageClass);

@@ -14,14 +14,13 @@ namespace report {
 
 namespace {
 
-const QString kFontFamily = QStringLiteral("Liberation Sans");
 constexpr int kResolution = 96; // page units per inch: an A4 page is 794 by 1123
 const QSize kPngSize(1000, 500);
-constexpr qreal kChartScale =
-    1.35; // charts are laid out larger than their place, so their texts come out small
+// Charts are laid out larger than their place on the page, so that their texts come out small.
+constexpr qreal kChartScale = 1.35;
 
 QFont font(int points, bool bold = false) {
-    return QFont(kFontFamily, points, bold ? QFont::Bold : QFont::Normal);
+    return reportFont(points, bold);
 }
 
 QString dateText(const QDate& d) {
