@@ -40,6 +40,12 @@ grep -q ' info cronologia.host: stopped$' "$home/.local/state/plontari/cronologi
   echo "package.sh: the installed station logged no session" >&2
   exit 1
 }
+# The installed report of that demo's day, with no display.
+(cd "$home/.local/share/plontari" && HOME=$home cronologia-report --demo --date "$(date +%F)" --out "$home/dia.pdf" >/dev/null)
+[ -s "$home/dia.pdf" ] && [ -s "$home/dia-ritmo.png" ] || {
+  echo "package.sh: the installed report wrote no PDF and charts" >&2
+  exit 1
+}
 apt-get purge -y cronologia >/dev/null
 left=0
 while IFS= read -r path; do

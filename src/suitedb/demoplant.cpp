@@ -106,6 +106,12 @@ Value optional(const std::optional<qint64>& value) {
     return value ? Value{*value} : Value{};
 }
 
+constexpr int kStopAfter = 150;
+constexpr int kStopSeconds = 20 * 60;
+constexpr int kReliefFrom = 80;
+constexpr int kReliefTo = 120;
+constexpr char kReliefUser[] = "SUPLENTE";
+
 // What the history needs to know of each record.
 struct RecordNote {
     qint64 id;
@@ -276,13 +282,17 @@ private:
 
         Value age, pointAge, point, stamp, user;
         if (classified) {
+            // The first point gives the class of the true age; this point, by the teeth, sometimes another.
+            pointAge = ageClassOf(months).id;
             age = judgedAgeClass(months);
-            pointAge = age;
-            // The shift starts at six; a carcass every 45 seconds.
-            const QTime time = QTime(0, 0).addSecs(std::min(6 * 3600 + sequence * 45, 86399));
+            // The shift starts at six; a carcass every 45 seconds, and the line stops for 20 minutes after
+            // the 150th. A relief operator takes the station for the 81st to the 120th.
+            const int seconds = 6 * 3600 + sequence * 45 + (sequence > kStopAfter ? kStopSeconds : 0);
+            const QTime time = QTime(0, 0).addSecs(std::min(seconds, 86399));
             point = text("CRO");
             stamp = day.text + ' ' + time.toString(QStringLiteral("HH:mm:ss")).toUtf8();
-            user = options_.credentials.user.toUpper().toUtf8();
+            const bool relief = sequence > kReliefFrom && sequence <= kReliefTo;
+            user = relief ? QByteArray(kReliefUser) : options_.credentials.user.toUpper().toUtf8();
         }
         sink_.row(Table::RegistroAbate,
                   {record, lot, optional(dia), cracha, earTag, qint64{sequence}, text(s.sex), day.text, age,

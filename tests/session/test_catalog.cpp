@@ -1,4 +1,5 @@
 #include "platform/sqlparameters.h"
+#include "report/statements.h"
 #include "session/catalog.h"
 #include "session/suiterole.h"
 #include "station/statements.h"
@@ -22,7 +23,8 @@ class TestCatalog : public QObject {
 private slots:
     void dialectsTakeTheSameParameters() {
         QSet<QString> names;
-        for (const platform::Statement* s : session::catalog::all() + station::statements::all()) {
+        for (const platform::Statement* s :
+             session::catalog::all() + station::statements::all() + report::statements::all()) {
             const QString name = QString::fromLatin1(s->name());
             const QString& oracle = s->text(platform::Dialect::Oracle);
             QVERIFY2(!names.contains(name), qPrintable(QStringLiteral("duplicate entry ") + name));
