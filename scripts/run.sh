@@ -51,5 +51,7 @@ if [ -z "$loaded" ]; then
   PGUSER=postgres SUITEDB_USER=$user SUITEDB_PASSWORD=$password SUITEDB_ROLE_PASSWORD=$role_password \
     build/tools/suitedb/suitedb-tool demo --server ":$port/suite" --socket "$folder/socket"
 fi
+# Today's badges, as the embedded demo: a demo loaded on an earlier day moves to today.
+PGUSER=postgres build/tools/suitedb/suitedb-tool today --server ":$port/suite" --socket "$folder/socket"
 CRONOLOGIA_CONFIG=$folder/cronologia.ini CRONOLOGIA_PASSWORD=$password \
   build/tools/host/cronologia-host --database "127.0.0.1:$port/suite" --user "$user" --company 1 "$@"

@@ -104,6 +104,26 @@ void generateDemo(QSqlDatabase admin, const DemoOptions& options) {
     transaction.commit();
 }
 
+int moveDemoToToday(QSqlDatabase admin, const QDate& today) {
+    Connection c(admin);
+    Transaction transaction(c);
+    requireSuite(c);
+    const std::optional<QByteArray> days =
+        c.value("SELECT GREATEST($1::date - MAX(data_abate)::date, 0) FROM tulko_pec.registro_abate",
+                {today.toString(Qt::ISODate).toLatin1()});
+    const int moved = days ? days->toInt() : 0;
+    if (moved > 0) {
+        const QList<QByteArray> shift{QByteArray::number(moved)};
+        c.execParams(
+            "UPDATE tulko_pec.registro_abate SET data_abate = data_abate + make_interval(days => $1)", shift);
+        c.execParams("UPDATE tulko_pec.dia SET data_nascimento = data_nascimento + make_interval(days => $1) "
+                     "WHERE data_nascimento IS NOT NULL",
+                     shift);
+    }
+    transaction.commit();
+    return moved;
+}
+
 void setServerClockOffset(QSqlDatabase admin, qint64 seconds) {
     Connection c(admin);
     try {

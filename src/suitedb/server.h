@@ -48,6 +48,7 @@
 #include "suitedb/demo.h"
 #include "suitedb/schema.h"
 
+#include <QDate>
 #include <QSqlDatabase>
 
 namespace suitedb::server {
@@ -61,6 +62,12 @@ void create(QSqlDatabase admin, const Credentials& credentials);
 // create(), then the demo plant of the options (the embedded generator's rows, loaded with COPY, then
 // ANALYZE), in one transaction.
 void generateDemo(QSqlDatabase admin, const DemoOptions& options);
+
+// Moves a demo made on an earlier day to today, as suitedb::moveDemoToToday does the embedded one: every
+// slaughter day and every DIA birth date by the days from the demo's last slaughter day to today, so that
+// its animals keep their ages and its classifications their time. Answers the days moved (0 when the last
+// day is today or later, and nothing moves). One transaction.
+int moveDemoToToday(QSqlDatabase admin, const QDate& today);
 
 // Makes tulko.sysdate() run this many seconds from the server's own clock.
 void setServerClockOffset(QSqlDatabase admin, qint64 seconds);

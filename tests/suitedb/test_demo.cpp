@@ -178,39 +178,46 @@ private slots:
         QVERIFY(!QFile::exists(path));
     }
 
-    // An embedded demo made on an earlier day comes to today: its last day is today's, its animals keep their
-    // ages and its classifications their time; on the same day nothing moves.
+    // A demo made on an earlier day comes to today: its last day is today's, its animals keep their ages and
+    // its classifications their time; on the same day, or an earlier one, nothing moves.
     void demoComesToToday() {
-        if (currentEngine() == Engine::Server)
-            QSKIP("the host's demo is an embedded database");
-        SuiteDbFixture fx;
-        suitedb::DemoOptions options = twoDays();
-        options.credentials = fx.credentials();
-        const QString path = fx.folder() + "/demo.db";
-        suitedb::generateDemo(path, options);
-        const auto text = [&](const char* sql) {
-            suitedb::sqlite::Connection db(path, SQLITE_OPEN_READONLY);
-            suitedb::sqlite::Statement q(db.get(), sql);
-            return q.step() ? q.text(0) : QString();
-        };
-        const char* ages = "SELECT GROUP_CONCAT(JULIANDAY(R.DATA_ABATE) - JULIANDAY(D.DATA_NASCIMENTO)) FROM "
-                           "REGISTRO_ABATE R JOIN DIA D ON D.ID_DIA = R.ID_DIA";
-        const char* stamps = "SELECT GROUP_CONCAT(DATA_CRONOLOGIA) FROM REGISTRO_ABATE";
+        const bool server = currentEngine() == Engine::Server;
+        SuiteDbFixture fx(twoDays());
+        const QString path = fx.path();
+        const auto text = [&](const char* sql) { return fx.scalar(QString::fromLatin1(sql)).toString(); };
+        const char* ages =
+            server ? "SELECT string_agg((R.DATA_ABATE::date - D.DATA_NASCIMENTO::date)::text, ',' "
+                     "ORDER BY R.ID_REGISTRO_ABATE) FROM REGISTRO_ABATE R JOIN DIA D ON D.ID_DIA = R.ID_DIA"
+                   : "SELECT GROUP_CONCAT(JULIANDAY(R.DATA_ABATE) - JULIANDAY(D.DATA_NASCIMENTO)) FROM "
+                     "REGISTRO_ABATE R JOIN DIA D ON D.ID_DIA = R.ID_DIA";
+        const char* stamps = server
+                                 ? "SELECT string_agg(DATA_CRONOLOGIA::text, ',' ORDER BY ID_REGISTRO_ABATE) "
+                                   "FROM REGISTRO_ABATE"
+                                 : "SELECT GROUP_CONCAT(DATA_CRONOLOGIA) FROM REGISTRO_ABATE";
         const QString agesBefore = text(ages);
         const QString stampsBefore = text(stamps);
         QVERIFY(!agesBefore.isEmpty() && !stampsBefore.isEmpty());
+        const auto move = [&](const QDate& today) {
+            return server ? suitedb::server::moveDemoToToday(fx.raw(), today)
+                          : suitedb::moveDemoToToday(path, today);
+        };
+        const auto day = [&](const char* sql) {
+            return fx.scalar(QString::fromLatin1(sql)).toDate().toString(Qt::ISODate);
+        };
 
         const QDate today(2025, 7, 4); // the last day was 2025-06-25
-        QCOMPARE(suitedb::moveDemoToToday(path, today), 9);
-        QCOMPARE(text("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
-        QCOMPARE(text("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-07-04'"),
-                 QStringLiteral("300"));
-        QCOMPARE(text("SELECT MIN(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-03"));
+        QCOMPARE(move(today), 9);
+        QCOMPARE(day("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
+        QCOMPARE(
+            fx.scalar(QStringLiteral("SELECT COUNT(*) FROM REGISTRO_ABATE WHERE DATA_ABATE = '2025-07-04'"))
+                .toInt(),
+            300);
+        QCOMPARE(day("SELECT MIN(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-03"));
         QCOMPARE(text(ages), agesBefore);
         QCOMPARE(text(stamps), stampsBefore);
-        QCOMPARE(suitedb::moveDemoToToday(path, today), 0);
-        QCOMPARE(suitedb::moveDemoToToday(path, today.addDays(-5)), 0);
-        QCOMPARE(text("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
+        QCOMPARE(move(today), 0);
+        QCOMPARE(move(today.addDays(-5)), 0);
+        QCOMPARE(day("SELECT MAX(DATA_ABATE) FROM REGISTRO_ABATE"), QStringLiteral("2025-07-04"));
     }
 };
 

@@ -22,6 +22,7 @@ const char kUsage[] = R"(Usage:
   suitedb-tool create DATABASE
   suitedb-tool demo DATABASE [--days N] [--head N] [--history N] [--date YYYY-MM-DD] [--seed N] [--company N]
   suitedb-tool set-clock DATABASE --offset SECONDS
+  suitedb-tool today DATABASE
 
 DATABASE is either
   PATH                                        the embedded database: a file
@@ -35,6 +36,8 @@ demo       creates a new suite database filled with a demo plant: N slaughter da
            (default 600), history rows (default 150); --date is the first slaughter day (default: the
            last day is today); --company the company of the purchase orders (default 1).
 set-clock  makes the database server's clock run SECONDS ahead of the local clock (negative: behind).
+today      moves a demo made on an earlier day to today: its last slaughter day becomes today, its animals
+           keep their ages (the DIA birth dates move with it) and its classifications their time.
 
 create and demo take the first login and the role password from the environment:
   SUITEDB_USER, SUITEDB_PASSWORD, SUITEDB_ROLE_PASSWORD
@@ -186,6 +189,17 @@ void run(const QCommandLineParser& parser) {
             suitedb::setServerClockOffset(path, offset);
         out() << "The server clock of " << target.shown() << " now runs " << offset
               << " s from the local clock" << Qt::endl;
+    } else if (command == QLatin1String("today")) {
+        refuseOptions(parser, command, kDemoOptions + QStringList{"offset"});
+        const QDate today = QDate::currentDate();
+        int moved = 0;
+        if (target.server)
+            onServer(*target.server,
+                     [&](QSqlDatabase db) { moved = suitedb::server::moveDemoToToday(db, today); });
+        else
+            moved = suitedb::moveDemoToToday(path, today);
+        out() << "The slaughter days of " << target.shown() << " moved " << moved << " day(s), to end on "
+              << today.toString(Qt::ISODate) << Qt::endl;
     } else {
         throw UsageError(QStringLiteral("Unknown command \"%1\"").arg(command));
     }
@@ -197,7 +211,7 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();
-    parser.addPositionalArgument("command", "create, demo or set-clock");
+    parser.addPositionalArgument("command", "create, demo, set-clock or today");
     parser.addPositionalArgument("path", "the suite database file (or --server)");
     parser.addOptions({
         {"days", "Slaughter days of the demo.", "N"},
