@@ -41,8 +41,14 @@ QString uniqueSuffix() {
     return QString::number(++instances);
 }
 
+// The client library reports each way it tried to connect; when it tried with TLS and then without, and
+// both were refused alike, the operator reads the refusal once.
 QString driverMessage(const QSqlError& error) {
-    const QString text = platform::driverText(error);
+    QStringList lines;
+    for (const QString& line : platform::driverText(error).split(u'\n'))
+        if (!lines.contains(line))
+            lines << line;
+    const QString text = lines.join(u'\n');
     return text.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.") : text;
 }
 

@@ -244,6 +244,7 @@ private slots:
         } catch (const platform::Error& e) {
             const QString& expected = db.engine() == Engine::Server ? serverMessage : message;
             QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY2(expected.isEmpty() || e.message().count(expected) == 1, qPrintable(e.message()));
         }
         QVERIFY2(connecting.elapsed() < 10000, qPrintable(QString::number(connecting.elapsed())));
         QCOMPARE(s.library().isOpen(), opens);
