@@ -70,11 +70,13 @@ QueryBatch::Outcome QueryBatch::sendTogether(bool throwRefusal) {
             break;
         }
     }
-    std::vector<BatchAnswer> answers;
-    bounded(db_, [&] { answers = platform::sendTogether(db_, serverHandle(db_), statements); });
+    // Told as they go, as the transaction's own statements are: what watches the statements sees them sent
+    // before any answer comes.
     StatementCount::addSentTogether(db_, static_cast<qint64>(statements.size()));
     for (const BatchStatement& statement : statements)
         StatementObserver::notify(db_, statement.text, statement.values);
+    std::vector<BatchAnswer> answers;
+    bounded(db_, [&] { answers = platform::sendTogether(db_, serverHandle(db_), statements); });
 
     for (std::size_t i = 0; i < answers.size(); ++i) {
         BatchAnswer& answer = answers[i];
