@@ -78,7 +78,6 @@ public:
     QByteArray batchNameOf(const QString& text) const { return batchNames_.value(text); }
     QByteArray newBatchName() { return "cronologia_batch_" + QByteArray::number(++batchNamesMade_); }
     void setBatchName(const QString& text, const QByteArray& name) { batchNames_.insert(text, name); }
-    void forgetBatchName(const QString& text) { batchNames_.remove(text); }
 
 private:
     struct Entry {
@@ -130,11 +129,6 @@ QByteArray PreparedStatements::batchNameOf(const QSqlDatabase& db, const QString
 
 QByteArray PreparedStatements::newBatchName(const QSqlDatabase& db) {
     return Store::of(db, true)->newBatchName();
-}
-
-void PreparedStatements::forgetBatchName(const QSqlDatabase& db, const QString& text) {
-    if (Store* store = Store::of(db, false))
-        store->forgetBatchName(text);
 }
 
 void PreparedStatements::setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name) {

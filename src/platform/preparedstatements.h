@@ -42,8 +42,6 @@ public:
     static QByteArray newBatchName(const QSqlDatabase& db);
     // The text's statement is prepared under the name.
     static void setBatchName(const QSqlDatabase& db, const QString& text, const QByteArray& name);
-    // The server no longer holds the text's statement (it was deallocated behind the station's back).
-    static void forgetBatchName(const QSqlDatabase& db, const QString& text);
 };
 
 } // namespace platform

@@ -258,10 +258,12 @@ void Query::answeredCommand(int rowsAffected) {
 bool Query::asksSameAs(const Query& other) const {
     if (db_.connectionName() != other.db_.connectionName() || lines_ != other.lines_)
         return false;
-    // The values as they would be bound: a value's declared type decides what the database gets.
-    const PositionalSql p = toPositional(lines_.join(u'\n'));
+    // The values as they would be bound: a value's declared type decides what the database gets. Only the
+    // text's own parameters can be set, and one never set binds as null.
+    QStringList names = params_.keys();
+    names << other.params_.keys();
     try {
-        for (const QString& name : p.names) {
+        for (const QString& name : names) {
             const QVariant mine = bindValue(name, params_.value(name));
             const QVariant theirs = other.bindValue(name, other.params_.value(name));
             if (mine.metaType() != theirs.metaType() || mine.isNull() != theirs.isNull() || mine != theirs)

@@ -1,7 +1,6 @@
 #include "platform/querybatch.h"
 
 #include "platform/error.h"
-#include "platform/preparedstatements.h"
 #include "platform/serverbatch.h"
 #include "platform/serverhandle.h"
 #include "platform/sqlerror.h"
@@ -14,6 +13,18 @@
 
 namespace platform {
 
+namespace {
+
+// A refusal, called where it is caught: it ends the batch, thrown on, or kept with how many queries ran
+// before it.
+QueryBatch::Outcome refusedAfter(std::size_t ran, bool throwRefusal) {
+    if (throwRefusal)
+        throw;
+    return QueryBatch::Outcome{ran, std::current_exception()};
+}
+
+} // namespace
+
 QueryBatch::QueryBatch(QSqlDatabase db) : db_(std::move(db)) {}
 
 void QueryBatch::open(Query& query) {
@@ -25,16 +36,18 @@ void QueryBatch::execute(Query& query) {
 }
 
 void QueryBatch::run() {
-    if (dialectOf(db_) == Dialect::PostgreSQL && entries_.size() > 1 && serverHandle(db_))
-        sendTogether(true);
-    else
-        runOneByOne(true);
+    runAll(true);
 }
 
 QueryBatch::Outcome QueryBatch::runUntilRefused() {
+    return runAll(false);
+}
+
+QueryBatch::Outcome QueryBatch::runAll(bool throwRefusal) {
+    // One query alone is one round trip either way: the driver's own statement serves it.
     if (dialectOf(db_) == Dialect::PostgreSQL && entries_.size() > 1 && serverHandle(db_))
-        return sendTogether(false);
-    return runOneByOne(false);
+        return sendTogether(throwRefusal);
+    return runOneByOne(throwRefusal);
 }
 
 QueryBatch::Outcome QueryBatch::runOneByOne(bool throwRefusal) {
@@ -47,9 +60,7 @@ QueryBatch::Outcome QueryBatch::runOneByOne(bool throwRefusal) {
         } catch (const ConnectionLost&) {
             throw;
         } catch (const Error&) {
-            if (throwRefusal)
-                throw;
-            return Outcome{i, std::current_exception()};
+            return refusedAfter(i, throwRefusal);
         }
     }
     return Outcome{entries_.size(), {}};
@@ -82,17 +93,13 @@ QueryBatch::Outcome QueryBatch::sendTogether(bool throwRefusal) {
         BatchAnswer& answer = answers[i];
         Query& query = *entries_[i].query;
         if (answer.error.isValid()) {
-            // A statement that fails keeps its preparation, unless the failure is that the server has none.
-            if (answer.error.nativeErrorCode() == QLatin1String("26000"))
-                PreparedStatements::forgetBatchName(db_, statements[i].text);
+            // The statement stays prepared: a statement's failure does not free it on the server.
             try {
                 throwStatementError(db_, answer.error);
             } catch (const ConnectionLost&) {
                 throw;
             } catch (const Error&) {
-                if (throwRefusal)
-                    throw;
-                return Outcome{i, std::current_exception()};
+                return refusedAfter(i, throwRefusal);
             }
         }
         if (!answer.ran)

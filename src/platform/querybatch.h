@@ -38,6 +38,7 @@ private:
         Query* query;
         bool select;
     };
+    Outcome runAll(bool throwRefusal);
     Outcome runOneByOne(bool throwRefusal);
     Outcome sendTogether(bool throwRefusal);
 

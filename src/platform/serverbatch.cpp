@@ -13,7 +13,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <utility>
 
 namespace platform {
 
@@ -295,9 +294,8 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
 
     for (const Sent& command : sent) {
         BatchAnswer& answer = answers[command.statement];
-        // A command's answer is one result, or a row a result in single-row mode (which the driver may have
-        // left set for what it sent last) and an empty one at the end; then no result.
-        bool first = true;
+        // A command's answer is one result, or one result a row and an empty one at the end (single-row
+        // mode); then no result.
         while (PGresult* next = PQgetResult(connection)) {
             const Result result(next, &PQclear);
             const ExecStatusType status = PQresultStatus(result.get());
@@ -320,7 +318,7 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
                 continue;
             }
             const int columns = PQnfields(result.get());
-            if (std::exchange(first, false))
+            if (answer.fields.isEmpty())
                 for (int c = 0; c < columns; ++c)
                     answer.fields << fieldOf(result.get(), c);
             const int rows = PQntuples(result.get());
@@ -332,7 +330,7 @@ std::vector<BatchAnswer> sendTogether(const QSqlDatabase& db, pg_conn* connectio
                 answer.rows << std::move(row);
             }
         }
-        if (first && !answer.ran && !answer.error.isValid() && PQstatus(connection) != CONNECTION_OK)
+        if (PQstatus(connection) != CONNECTION_OK)
             broken(connection);
     }
     Result sync(PQgetResult(connection), &PQclear);

@@ -82,7 +82,9 @@ QDateTime dataServidorDe(const platform::Query& answered) {
 }
 
 QDateTime GetDataServidor() {
-    platform::Query query = openQuery(session::catalog::GetDataServidor);
+    platform::Query query(sessionConnection());
+    perguntaDataServidor(query);
+    query.open();
     const QDateTime now = dataServidorDe(query);
     query.close();
     return now;
